@@ -1,0 +1,21 @@
+# Our own sources get JUCE's recommended warning set. JUCE's module folder is
+# added as a system include directory (GCC then drops the matching -I), so the
+# framework's header noise (GCC 12's -Wdangling-pointer in juce_ListenerList.h
+# among it) stays out of our builds and never hides a warning of ours. JUCE's
+# module translation units are compiled without the extra flags.
+get_target_property(ZOR_WARNING_FLAGS juce::juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
+if(NOT ZOR_WARNING_FLAGS)
+    set(ZOR_WARNING_FLAGS -Wall -Wextra)
+endif()
+
+get_target_property(ZOR_JUCE_MODULE_DIR juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
+
+function(zor_use_warnings target)
+    target_include_directories(${target} SYSTEM PRIVATE ${ZOR_JUCE_MODULE_DIR})
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "^${CMAKE_SOURCE_DIR}/(processor|editor|preset_ui|tests|bench)/.*\\.cpp$")
+            set_property(SOURCE "${source}" APPEND PROPERTY COMPILE_OPTIONS ${ZOR_WARNING_FLAGS})
+        endif()
+    endforeach()
+endfunction()

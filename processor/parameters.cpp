@@ -1,0 +1,303 @@
+#include "processor/parameters.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float highPassCentreHz = 200.0f;
+constexpr float lowPassCentreHz = 2000.0f;
+constexpr float offBandWidth = 0.02f;
+constexpr float topFrequencyHz = 20000.0f;
+constexpr float lowestCutoffHz = 10.0f;
+
+// The normalised position of 1000 Hz on the 30..5000 Hz range is 0.19517103;
+// this skew puts it at the middle of the knob's travel.
+const float frequencySkew = std::log (0.5f) / std::log (0.19517103f);
+
+// The framework's getDoubleValue: leading white space, sign, digits, point and
+// exponent; anything after (a unit) is ignored; no number gives 0.
+float leadingNumber (const juce::String& text)
+{
+    return static_cast<float> (text.getDoubleValue());
+}
+
+bool isOffText (const juce::String& text)
+{
+    return text.trim().equalsIgnoreCase ("off");
+}
+
+// Exponential segment above the centre frequency, in double precision.
+float exponentialAboveCentre (float centreHz, float t)
+{
+    const double value = centreHz * std::pow (static_cast<double> (topFrequencyHz) / centreHz, 2.0 * t - 1.0);
+    return static_cast<float> (value);
+}
+
+double logPositionAboveCentre (float hz, float centreHz)
+{
+    return std::log (static_cast<double> (hz) / centreHz) / std::log (static_cast<double> (topFrequencyHz) / centreHz);
+}
+
+template <typename Attributes>
+Attributes withTextFunctions (juce::String (*toText) (float, int), float (*fromText) (const juce::String&))
+{
+    return Attributes().withStringFromValueFunction (toText).withValueFromStringFunction (fromText);
+}
+
+std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name,
+                                                      juce::NormalisableRange<float> range, float defaultValue,
+                                                      juce::AudioParameterFloatAttributes attributes = {})
+{
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 }, name, range, defaultValue, attributes);
+}
+
+std::unique_ptr<juce::AudioParameterChoice> makeChoice (const char* id, const char* name, juce::StringArray choices)
+{
+    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 0 }, name, choices, 0);
+}
+
+std::unique_ptr<juce::AudioParameterBool> makeBool (const char* id, const char* name)
+{
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 0 }, name, false);
+}
+} // namespace
+
+//==============================================================================
+float highPassFrom0To1 (float, float, float proportion)
+{
+    const auto x = juce::jlimit (0.0f, 1.0f, proportion);
+
+    if (x <= offBandWidth)
+        return highPassOffHz;
+
+    const auto t = (x - offBandWidth) / (1.0f - offBandWidth);
+
+    if (t <= 0.5f)
+        return lowestCutoffHz + 2.0f * t * (highPassCentreHz - lowestCutoffHz);
+
+    return exponentialAboveCentre (highPassCentreHz, t);
+}
+
+float highPassTo0To1 (float, float, float value)
+{
+    const auto r = roundHalfAwayFromZero (value);
+
+    if (! (r >= lowestCutoffHz)) // NaN lands here too
+        return 0.0f;
+
+    const auto c = juce::jmin (r, topFrequencyHz);
+
+    if (c <= highPassCentreHz)
+        return offBandWidth + (1.0f - offBandWidth) * 0.5f * (c - lowestCutoffHz) / juce::jmax (highPassCentreHz - lowestCutoffHz, 0.0001f);
+
+    const auto q = logPositionAboveCentre (c, highPassCentreHz);
+    const auto position = static_cast<float> ((0.5 * q + 0.5) * (1.0 - offBandWidth) + offBandWidth);
+    return juce::jlimit (offBandWidth, 1.0f, position);
+}
+
+float snapHighPassHz (float, float, float value)
+{
+    const auto r = roundHalfAwayFromZero (value);
+    return r < lowestCutoffHz ? highPassOffHz : juce::jmin (r, topFrequencyHz);
+}
+
+float lowPassFrom0To1 (float, float, float proportion)
+{
+    const auto x = juce::jlimit (0.0f, 1.0f, proportion);
+
+    if (x >= 1.0f - offBandWidth)
+        return lowPassOffHz;
+
+    const auto t = x / (1.0f - offBandWidth);
+
+    if (t <= 0.5f)
+        return lowestCutoffHz + 2.0f * t * (lowPassCentreHz - lowestCutoffHz);
+
+    return exponentialAboveCentre (lowPassCentreHz, t);
+}
+
+float lowPassTo0To1 (float, float, float value)
+{
+    const auto r = roundHalfAwayFromZero (value);
+
+    if (r > topFrequencyHz)
+        return 1.0f;
+
+    const auto c = juce::jlimit (lowestCutoffHz, topFrequencyHz, r);
+
+    if (c <= lowPassCentreHz)
+        return (1.0f - offBandWidth) * 0.5f * (c - lowestCutoffHz) / juce::jmax (lowPassCentreHz - lowestCutoffHz, 0.0001f);
+
+    const auto q = logPositionAboveCentre (c, lowPassCentreHz);
+    const auto position = static_cast<float> ((0.5 * q + 0.5) * (1.0 - offBandWidth));
+    return juce::jlimit (0.0f, 1.0f - offBandWidth, position);
+}
+
+float snapLowPassHz (float, float, float value)
+{
+    const auto r = roundHalfAwayFromZero (value);
+
+    if (r > topFrequencyHz)
+        return lowPassOffHz;
+
+    return juce::jmax (r, lowestCutoffHz);
+}
+
+//==============================================================================
+juce::NormalisableRange<float> makeFrequencyRange()
+{
+    juce::NormalisableRange<float> range (30.0f, 5000.0f, 1.0f);
+    range.skew = frequencySkew;
+    return range;
+}
+
+juce::NormalisableRange<float> makeHighPassRange()
+{
+    return { 0.0f, topFrequencyHz, highPassFrom0To1, highPassTo0To1, snapHighPassHz };
+}
+
+juce::NormalisableRange<float> makeLowPassRange()
+{
+    return { lowestCutoffHz, lowPassOffHz, lowPassFrom0To1, lowPassTo0To1, snapLowPassHz };
+}
+
+//==============================================================================
+juce::String driveValueToText (float value, int)
+{
+    return juce::String (value, 1) + " dB";
+}
+
+float driveTextToValue (const juce::String& text)
+{
+    return leadingNumber (text);
+}
+
+juce::String frequencyValueToText (float value, int)
+{
+    if (value >= 1000.0f)
+        return juce::String (value / 1000.0f, 2) + " kHz";
+
+    return juce::String (static_cast<int> (value)) + " Hz";
+}
+
+float frequencyTextToValue (const juce::String& text)
+{
+    return leadingNumber (text);
+}
+
+juce::String amountValueToText (float value, int)
+{
+    return juce::String (std::lround (value * 100.0f)) + " %";
+}
+
+float amountTextToValue (const juce::String& text)
+{
+    return leadingNumber (text) * 0.01f;
+}
+
+juce::String highPassValueToText (float value, int)
+{
+    const auto r = roundHalfAwayFromZero (value);
+    return r < lowestCutoffHz ? juce::String ("OFF") : juce::String (static_cast<int> (r));
+}
+
+float highPassTextToValue (const juce::String& text)
+{
+    if (isOffText (text))
+        return highPassOffHz;
+
+    const auto r = roundHalfAwayFromZero (leadingNumber (text));
+    return r < lowestCutoffHz ? highPassOffHz : juce::jmin (r, topFrequencyHz);
+}
+
+juce::String lowPassValueToText (float value, int)
+{
+    const auto r = roundHalfAwayFromZero (value);
+    return r > topFrequencyHz ? juce::String ("OFF") : juce::String (static_cast<int> (r));
+}
+
+float lowPassTextToValue (const juce::String& text)
+{
+    if (isOffText (text))
+        return lowPassOffHz;
+
+    const auto r = roundHalfAwayFromZero (leadingNumber (text));
+
+    if (r > topFrequencyHz)
+        return lowPassOffHz;
+
+    return juce::jmax (r, lowestCutoffHz);
+}
+
+//==============================================================================
+bool isHighPassActive (float hz) noexcept
+{
+    return roundHalfAwayFromZero (hz) >= lowestCutoffHz;
+}
+
+bool isLowPassActive (float hz) noexcept
+{
+    return roundHalfAwayFromZero (hz) <= topFrequencyHz;
+}
+
+int readChoiceIndex (const std::atomic<float>* value, int maxIndex) noexcept
+{
+    auto v = value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
+
+    if (! std::isfinite (v))
+        v = 0.0f;
+
+    const auto n = std::lround (v);
+    return n < 0 ? 0 : static_cast<int> (juce::jmin (n, static_cast<long> (maxIndex)));
+}
+
+float readClampedValue (const std::atomic<float>* value, float fallback, float minimum, float maximum) noexcept
+{
+    auto v = value != nullptr ? value->load (std::memory_order_relaxed) : fallback;
+
+    if (! std::isfinite (v))
+        v = fallback;
+
+    return v < minimum ? minimum : juce::jmin (v, maximum);
+}
+
+float finiteOrZero (float x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
+
+//==============================================================================
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+{
+    using Group = juce::AudioProcessorParameterGroup;
+    using FloatAttributes = juce::AudioParameterFloatAttributes;
+
+    auto general = std::make_unique<Group> ("general", "General", "/");
+    general->addChild (makeBool (ParamIDs::bypassOn, "Bypass"));
+    general->addChild (makeFloat (ParamIDs::inputGain, "Input", { -30.0f, 30.0f, 0.01f }, 0.0f));
+    general->addChild (makeFloat (ParamIDs::outputGain, "Output", { -30.0f, 30.0f, 0.01f }, 0.0f));
+
+    auto pedal = std::make_unique<Group> ("pedal", "Pedal", "/");
+    pedal->addChild (makeFloat (ParamIDs::zorDriveDb, "ZOR Drive", { 0.0f, 36.0f, 0.01f }, 18.0f,
+                                withTextFunctions<FloatAttributes> (driveValueToText, driveTextToValue)));
+    pedal->addChild (makeFloat (ParamIDs::zorFreq, "ZOR Frequency", makeFrequencyRange(), 1000.0f,
+                                withTextFunctions<FloatAttributes> (frequencyValueToText, frequencyTextToValue)));
+    pedal->addChild (makeFloat (ParamIDs::zorAmount, "ZOR Amount", { 0.0f, 1.0f, 0.001f }, 0.5f,
+                                withTextFunctions<FloatAttributes> (amountValueToText, amountTextToValue)));
+
+    auto advanced = std::make_unique<Group> ("advanced", "Advanced", "/");
+    advanced->addChild (makeChoice (ParamIDs::limiterButton, "Limiter Mode", { "Off", "Safe", "Aggro" }));
+    advanced->addChild (makeChoice (ParamIDs::channelMode, "Channel Mode (ignored in mono)", { "Stereo", "Dual Mono" }));
+    advanced->addChild (makeFloat (ParamIDs::hpfHz, "HPF", makeHighPassRange(), highPassOffHz,
+                                   withTextFunctions<FloatAttributes> (highPassValueToText, highPassTextToValue)));
+    advanced->addChild (makeFloat (ParamIDs::lpfHz, "LPF", makeLowPassRange(), lowPassOffHz,
+                                   withTextFunctions<FloatAttributes> (lowPassValueToText, lowPassTextToValue)));
+    advanced->addChild (makeChoice (ParamIDs::filterButton, "Filters Placement", { "Pre Pedal", "Post Pedal" }));
+    advanced->addChild (makeBool (ParamIDs::wetPolarity, "Phase Flip"));
+    advanced->addChild (makeFloat (ParamIDs::msDelayForPhase, "Delay (ms)", { 0.0f, 6.0f, 0.01f }, 0.0f));
+    advanced->addChild (makeFloat (ParamIDs::globalMix, "Global Mix", { 0.0f, 100.0f, 0.01f }, 100.0f));
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::move (general), std::move (pedal), std::move (advanced));
+    return layout;
+}

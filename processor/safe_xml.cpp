@@ -1,0 +1,120 @@
+#include "processor/safe_xml.h"
+
+namespace
+{
+// Magic number the framework writes in front of binary-wrapped XML.
+constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+
+} // namespace
+
+bool xmlNestingExceeds (const juce::String& text, int maxDepth)
+{
+    auto t = text.getCharPointer();
+    int depth = 0;
+
+    while (! t.isEmpty())
+    {
+        if (*t != '<')
+        {
+            ++t;
+            continue;
+        }
+
+        if (t.compareUpTo (juce::CharPointer_ASCII ("<!--"), 4) == 0)
+        {
+            const auto end = juce::CharacterFunctions::find (t + 4, juce::CharPointer_ASCII ("-->"));
+            if (end.isEmpty())
+                return false;
+            t = end + 3;
+            continue;
+        }
+
+        if (t.compareUpTo (juce::CharPointer_ASCII ("<![CDATA["), 9) == 0)
+        {
+            const auto end = juce::CharacterFunctions::find (t + 9, juce::CharPointer_ASCII ("]]>"));
+            if (end.isEmpty())
+                return false;
+            t = end + 3;
+            continue;
+        }
+
+        ++t;
+        const auto first = *t;
+        const bool closing = first == '/';
+        const bool declaration = first == '?' || first == '!';
+
+        // Walk to the end of the tag, stepping over quoted attribute values.
+        juce::juce_wchar previous = 0;
+        juce::juce_wchar quote = 0;
+
+        while (! t.isEmpty())
+        {
+            const auto c = *t;
+
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                break;
+            }
+
+            previous = c;
+            ++t;
+        }
+
+        if (declaration)
+            continue;
+
+        if (closing)
+            --depth;
+        else if (previous != '/' && ++depth > maxDepth)
+            return true;
+    }
+
+    return false;
+}
+
+std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
+{
+    if (text.isEmpty() || xmlNestingExceeds (text, maxUntrustedXmlDepth))
+        return nullptr;
+
+    // None of our formats carries a document type. The framework expands
+    // entities declared in one recursively (a self-referencing entity recurses
+    // until the stack runs out) and follows SYSTEM references to files, so a
+    // document that declares one is refused outright.
+    if (text.containsIgnoreCase ("<!DOCTYPE"))
+        return nullptr;
+
+    return juce::XmlDocument (text).getDocumentElement();
+}
+
+std::unique_ptr<juce::XmlElement> getXmlFromUntrustedBinary (const void* data, size_t sizeInBytes)
+{
+    constexpr size_t headerSize = 8;
+
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return nullptr;
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
+        return nullptr;
+
+    // The framework reads the stored length as a signed int: zero or negative holds nothing.
+    const auto storedLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+
+    if (storedLength <= 0)
+        return nullptr;
+
+    const auto length = juce::jmin (sizeInBytes - headerSize, static_cast<size_t> (storedLength));
+
+    return parseUntrustedXml (juce::String::fromUTF8 (bytes + headerSize, static_cast<int> (length)));
+}

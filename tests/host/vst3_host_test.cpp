@@ -1,0 +1,188 @@
+// End-to-end check: loads the built ZOR.vst3 through JUCE's VST3PluginFormat
+// and drives it the way a host does. Runs as a JUCE application so that the
+// framework installs its X error handlers (needed under a bare Xvfb).
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+class Checker
+{
+public:
+    void expect (bool condition, const juce::String& what)
+    {
+        std::cout << (condition ? "  ok   " : "  FAIL ") << what << std::endl;
+        if (! condition)
+            ++failures;
+    }
+
+    int failures = 0;
+};
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (256) == name)
+            return parameter;
+
+    return nullptr;
+}
+
+bool supportsLayout (juce::AudioPluginInstance& plugin, juce::AudioChannelSet in, juce::AudioChannelSet out)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (in);
+    layout.outputBuses.add (out);
+    return plugin.checkBusesLayoutSupported (layout);
+}
+
+// Runs a few blocks of a stereo sine through the plug-in; returns the last block.
+juce::AudioBuffer<float> processSine (juce::AudioPluginInstance& plugin, int blocks)
+{
+    constexpr int blockSize = 512;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto value = static_cast<float> (0.5 * std::sin (phase));
+            phase += juce::MathConstants<double>::twoPi * 220.0 / 48000.0;
+            buffer.setSample (0, i, value);
+            buffer.setSample (1, i, value);
+        }
+
+        plugin.processBlock (buffer, midi);
+    }
+
+    return buffer;
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (channel, i)))
+                return false;
+
+    return true;
+}
+
+int runChecks (const juce::String& bundlePath)
+{
+    Checker check;
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundlePath);
+
+    check.expect (types.size() == 1, "the bundle holds one plug-in class");
+    if (types.isEmpty())
+        return 1;
+
+    const auto& description = *types[0];
+    check.expect (description.name == "ZOR", "named ZOR (" + description.name + ")");
+    check.expect (description.manufacturerName == "brevok", "made by brevok (" + description.manufacturerName + ")");
+    check.expect (! description.isInstrument, "an effect, not an instrument");
+
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (description, 48000.0, 512, error);
+    check.expect (plugin != nullptr, "an instance is created " + error);
+    if (plugin == nullptr)
+        return 1;
+
+    check.expect (supportsLayout (*plugin, juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono()), "mono to mono accepted");
+    check.expect (supportsLayout (*plugin, juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()), "stereo to stereo accepted");
+    check.expect (! supportsLayout (*plugin, juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo()), "mono to stereo refused");
+
+    const std::pair<const char*, const char*> defaults[] = {
+        { "Bypass", nullptr },
+        { "Input", nullptr },
+        { "Output", nullptr },
+        { "ZOR Drive", "18.0 dB" },
+        { "ZOR Frequency", "1.00 kHz" },
+        { "ZOR Amount", "50 %" },
+        { "Limiter Mode", "Off" },
+        { "Channel Mode (ignored in mono)", "Stereo" },
+        { "HPF", "OFF" },
+        { "LPF", "OFF" },
+        { "Filters Placement", "Pre Pedal" },
+        { "Phase Flip", nullptr },
+        { "Delay (ms)", nullptr },
+        { "Global Mix", nullptr },
+    };
+
+    const auto& parameters = plugin->getParameters();
+    check.expect (parameters.size() == 15, "fourteen parameters plus the client's bypass (" + juce::String (parameters.size()) + ")");
+
+    for (int i = 0; i < (int) std::size (defaults); ++i)
+    {
+        const auto [name, defaultText] = defaults[i];
+        auto* parameter = i < parameters.size() ? parameters[i] : nullptr;
+        check.expect (parameter != nullptr && parameter->getName (256) == name, juce::String ("parameter ") + juce::String (i) + " is " + name);
+
+        if (parameter != nullptr && defaultText != nullptr)
+        {
+            const auto text = parameter->getText (parameter->getDefaultValue(), 256);
+            check.expect (text == defaultText, juce::String (name) + " shows " + defaultText + " by default (" + text + ")");
+        }
+    }
+
+    plugin->setPlayConfigDetails (2, 2, 48000.0, 512);
+    plugin->prepareToPlay (48000.0, 512);
+    const auto processed = processSine (*plugin, 8);
+    check.expect (allFinite (processed), "stereo audio comes out finite");
+    check.expect (processed.getMagnitude (0, processed.getNumSamples()) > 0.01f, "stereo audio comes out");
+
+    auto* amount = findParameter (*plugin, "ZOR Amount");
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    check.expect (saved.getSize() > 0, "state is written");
+
+    if (amount != nullptr)
+    {
+        const auto original = amount->getValue();
+        amount->setValueNotifyingHost (0.9f);
+        plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+        check.expect (std::abs (amount->getValue() - original) < 1.0e-4f, "restoring the state brings ZOR Amount back");
+    }
+
+    plugin->releaseResources();
+    plugin.reset();
+
+    std::cout << (check.failures == 0 ? "PASS" : "FAILED") << " (" << check.failures << " failures)" << std::endl;
+    return check.failures == 0 ? 0 : 1;
+}
+} // namespace
+
+class HostTestApplication : public juce::JUCEApplicationBase
+{
+public:
+    const juce::String getApplicationName() override { return "ZOR VST3 host test"; }
+    const juce::String getApplicationVersion() override { return "1.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+    void suspended() override {}
+    void resumed() override {}
+    void systemRequestedQuit() override { quit(); }
+    void unhandledException (const std::exception*, const juce::String&, int) override {}
+
+    void initialise (const juce::String& commandLine) override
+    {
+        const auto bundle = commandLine.unquoted().trim();
+        juce::MessageManager::callAsync ([bundle]
+        {
+            const auto result = bundle.isEmpty() ? 2 : runChecks (bundle);
+            setApplicationReturnValue (result);
+            quit();
+        });
+    }
+
+    void shutdown() override {}
+};
+
+START_JUCE_APPLICATION (HostTestApplication)

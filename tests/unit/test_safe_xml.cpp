@@ -1,0 +1,73 @@
+#include "processor/safe_xml.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::String nested (int depth)
+{
+    juce::String text;
+    for (int i = 0; i < depth; ++i)
+        text << "<a>";
+    for (int i = 0; i < depth; ++i)
+        text << "</a>";
+    return text;
+}
+
+juce::MemoryBlock wrap (const juce::String& text, juce::uint32 storedLength)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (storedLength));
+    out << text;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+} // namespace
+
+TEST (SafeXml, NestingDepthIsMeasuredOverElementsOnly)
+{
+    EXPECT_FALSE (xmlNestingExceeds (nested (64), 64));
+    EXPECT_TRUE (xmlNestingExceeds (nested (65), 64));
+
+    // Self-closing tags, declarations, comments, CDATA and quoted '>' do not nest.
+    const juce::String flat = "<?xml version=\"1.0\"?><!-- <a><a><a> --><r x=\"a>b\">"
+                              "<p/><p id='1'/><![CDATA[<a><a><a>]]></r>";
+    EXPECT_FALSE (xmlNestingExceeds (flat, 1));
+    EXPECT_TRUE (xmlNestingExceeds (flat, 0));
+}
+
+TEST (SafeXml, RefusesDeepDoctypeAndBrokenDocuments)
+{
+    EXPECT_EQ (parseUntrustedXml (nested (30000)), nullptr);
+    EXPECT_EQ (parseUntrustedXml ("<!DOCTYPE r [<!ENTITY e \"&e;\">]><r>&e;</r>"), nullptr);
+    EXPECT_EQ (parseUntrustedXml ("<!DOCTYPE r SYSTEM \"/etc/passwd\"><r/>"), nullptr);
+    EXPECT_EQ (parseUntrustedXml ("<r><unclosed></r>"), nullptr);
+    EXPECT_EQ (parseUntrustedXml (""), nullptr);
+
+    auto ok = parseUntrustedXml ("<?xml version=\"1.0\"?>\n<ZORParamsV1><PARAM id=\"a\" value=\"1\"/></ZORParamsV1>");
+    ASSERT_NE (ok, nullptr);
+    EXPECT_TRUE (ok->hasTagName ("ZORParamsV1"));
+}
+
+TEST (SafeXml, BinaryWrapperChecksMagicAndLength)
+{
+    const juce::String text = "<R a=\"1\"/>";
+    const auto good = wrap (text, (juce::uint32) text.length());
+    auto xml = getXmlFromUntrustedBinary (good.getData(), good.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("R"));
+
+    // A stored length larger than the data is cut to what is there.
+    const auto longer = wrap (text, 1000000);
+    EXPECT_NE (getXmlFromUntrustedBinary (longer.getData(), longer.getSize()), nullptr);
+
+    for (const auto& bad : { wrap (text, 0), wrap (text, 0x80000000u), wrap (nested (5000), 40000) })
+        EXPECT_EQ (getXmlFromUntrustedBinary (bad.getData(), bad.getSize()), nullptr);
+
+    auto wrongMagic = good;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    EXPECT_EQ (getXmlFromUntrustedBinary (wrongMagic.getData(), wrongMagic.getSize()), nullptr);
+    EXPECT_EQ (getXmlFromUntrustedBinary (good.getData(), 8), nullptr);
+    EXPECT_EQ (getXmlFromUntrustedBinary (nullptr, 100), nullptr);
+}
