@@ -6,12 +6,7 @@ namespace
 {
 juce::String nested (int depth)
 {
-    juce::String text;
-    for (int i = 0; i < depth; ++i)
-        text << "<a>";
-    for (int i = 0; i < depth; ++i)
-        text << "</a>";
-    return text;
+    return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
 }
 
 juce::MemoryBlock wrap (const juce::String& text, juce::uint32 storedLength)
