@@ -61,13 +61,24 @@ target_compile_definitions(ZOR
         JUCE_REPORT_APP_USAGE=0
         JUCE_MODAL_LOOPS_PERMITTED=1)
 
+# The framework's modules are interface libraries that carry their sources:
+# linked privately they are compiled once, into ZOR.
 target_link_libraries(ZOR
     PUBLIC
         ZorBinaryData
+    PRIVATE
         juce::juce_audio_utils
         juce::juce_audio_processors
         juce::juce_dsp
         juce::juce_gui_extra
         juce::juce_recommended_config_flags)
+
+# Tests and benchmarks link the shared code and see the same headers and
+# definitions, without compiling the framework a second time.
+function(zor_link_shared_code target)
+    target_link_libraries(${target} PRIVATE ZOR)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:ZOR,COMPILE_DEFINITIONS>)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:ZOR,INCLUDE_DIRECTORIES>)
+endfunction()
 
 zor_use_warnings(ZOR)
