@@ -1,20 +1,13 @@
 #include "editor/look_and_feel/brevok_hitbox_lnf.h"
 
+#include "editor/animation_helpers.h"
 #include "editor/widgets/panel_toggle_hitbox_button.h"
 
 #include <cmath>
 
 juce::Colour BrevokHitboxLNF::shadeColourFor (float amount)
 {
-    const auto alpha = amount * 0.8f;
-    juce::uint8 alphaByte = 0;
-
-    if (alpha >= 1.0f)
-        alphaByte = 255;
-    else if (alpha > 0.0f)
-        alphaByte = static_cast<juce::uint8> (std::lround (alpha * 255.0f));
-
-    return juce::Colour (shadeColour).withAlpha (alphaByte);
+    return juce::Colour (shadeColour).withAlpha (alphaByte (amount * 0.8f));
 }
 
 void BrevokHitboxLNF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,

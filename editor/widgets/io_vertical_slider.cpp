@@ -1,5 +1,6 @@
 #include "editor/widgets/io_vertical_slider.h"
 
+#include "editor/animation_helpers.h"
 #include "editor/look_and_feel/fonts.h"
 
 #include <algorithm>
@@ -7,15 +8,6 @@
 namespace
 {
 const juce::Colour trackColour (0xff2d2d2d);
-
-juce::uint8 alphaByte (float alpha) noexcept
-{
-    if (alpha <= 0.0f)
-        return 0;
-    if (alpha >= 1.0f)
-        return 255;
-    return (juce::uint8) juce::roundToInt (alpha * 255.0f);
-}
 } // namespace
 
 juce::String stripNegativeZero (const juce::String& text)

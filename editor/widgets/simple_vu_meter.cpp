@@ -1,5 +1,6 @@
 #include "editor/widgets/simple_vu_meter.h"
 
+#include "editor/animation_helpers.h"
 #include <algorithm>
 #include <cmath>
 
@@ -11,14 +12,6 @@ const juce::Colour& backgroundColour()
     return colour;
 }
 
-juce::uint8 alphaByte (float alpha) noexcept
-{
-    if (alpha <= 0.0f)
-        return 0;
-    if (alpha >= 1.0f)
-        return 255;
-    return (juce::uint8) juce::roundToInt (alpha * 255.0f);
-}
 
 constexpr float defaultStepSeconds = 1.0f / 60.0f;
 } // namespace
