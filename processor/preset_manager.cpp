@@ -1,0 +1,421 @@
+#include "processor/preset_manager.h"
+
+#include "processor/app_data_folder.h"
+#include "processor/embedded_resources.h"
+#include "processor/safe_xml.h"
+
+#include <cmath>
+
+namespace
+{
+// Set by the first PresetManager of the process, never reset: the factory
+// presets are written once per process, not once per instance.
+std::atomic<int> factoryPresetsInstalled { 0 };
+
+// Preset files are small; anything larger is not one of ours.
+constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
+
+constexpr int saveBufferBytes = 0x8000;
+
+const juce::Identifier isStateAProperty ("isStateA");
+const juce::Identifier presetNameProperty ("presetName");
+const juce::Identifier paramType ("PARAM");
+const juce::Identifier paramIdProperty ("id");
+const juce::Identifier paramValueProperty ("value");
+
+juce::String embeddedText (const char* resourceName)
+{
+    int size = 0;
+    const auto* data = getEmbeddedResource (resourceName, size);
+
+    if (data == nullptr || size < 1)
+        return {};
+
+    return juce::String::fromUTF8 (data, size);
+}
+
+bool isPresetResourceName (const char* resourceName)
+{
+    return resourceName != nullptr && juce::String (resourceName).endsWithIgnoreCase ("_bre");
+}
+
+// A temporary file beside the target whose name never ends in ".bre", so an
+// interrupted save leaves nothing that lists as a preset.
+juce::File makeTemporarySibling (const juce::File& target, bool hidden)
+{
+    const auto prefix = juce::String (hidden ? "." : "") + target.getFileNameWithoutExtension() + "_temp"
+                        + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+
+    return target.getParentDirectory().getNonexistentChildFile (prefix, ".tmp", false);
+}
+
+bool ensureFolderExists (const juce::File& folder)
+{
+    return folder.isDirectory() || folder.createDirectory().wasOk();
+}
+
+// Reads at most maxPresetFileBytes; false for a larger or unreadable file.
+bool readBoundedText (const juce::File& file, juce::String& text)
+{
+    if (file.getSize() > maxPresetFileBytes)
+        return false;
+
+    juce::FileInputStream in (file);
+
+    if (in.failedToOpen())
+        return false;
+
+    juce::MemoryBlock data;
+    const auto bytesRead = in.readIntoMemoryBlock (data, maxPresetFileBytes + 1);
+
+    if (bytesRead > static_cast<size_t> (maxPresetFileBytes))
+        return false;
+
+    text = juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize()));
+    return true;
+}
+
+// A value the parameter can take: a finite number written as nothing but a number.
+bool readFiniteNumber (const juce::var& value, float& result)
+{
+    double number = 0.0;
+
+    if (value.isString())
+    {
+        const auto text = value.toString().trim();
+        auto p = text.getCharPointer();
+
+        if (! text.containsAnyOf ("0123456789"))
+            return false;
+
+        const auto start = p;
+        number = juce::CharacterFunctions::readDoubleValue (p);
+
+        if (p == start || ! p.isEmpty())
+            return false;
+    }
+    else if (value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
+    {
+        number = static_cast<double> (value);
+    }
+    else
+    {
+        return false;
+    }
+
+    result = static_cast<float> (number);
+    return std::isfinite (result);
+}
+
+// Raises the processor's loading flags for the duration of a state
+// replacement and lowers them again on every way out.
+class ScopedLoadFlags
+{
+public:
+    ScopedLoadFlags (std::atomic<bool>* loadingFlagToUse, std::atomic<bool>* applyingFlagToUse)
+        : loading (loadingFlagToUse), applying (applyingFlagToUse)
+    {
+        if (applying != nullptr)
+            applying->store (true, std::memory_order_release);
+
+        if (loading != nullptr)
+            loading->store (true, std::memory_order_release);
+    }
+
+    ~ScopedLoadFlags()
+    {
+        if (loading != nullptr)
+            loading->store (false, std::memory_order_release);
+
+        if (applying != nullptr)
+            applying->store (false, std::memory_order_release);
+    }
+
+private:
+    std::atomic<bool>* loading;
+    std::atomic<bool>* applying;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedLoadFlags)
+};
+} // namespace
+
+//==============================================================================
+PresetResult::PresetResult (int resultCode, const juce::String& resultMessage)
+    : code (resultCode), message (resultCode == ok ? juce::String() : resultMessage)
+{
+}
+
+//==============================================================================
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state,
+                              const juce::String& companyName,
+                              const juce::String& productName,
+                              std::atomic<bool>* loadingFlagToUse,
+                              std::atomic<bool>* applyingFlagToUse,
+                              std::function<void (const juce::String&)> onPresetLoadedToUse)
+    : apvts (state),
+      loadingFlag (loadingFlagToUse),
+      applyingFlag (applyingFlagToUse),
+      onPresetLoaded (std::move (onPresetLoadedToUse))
+{
+    const auto applicationData = getUserApplicationDataFolder();
+
+    // Without an application-data folder every folder stays empty and every
+    // save reports a folder error: an empty base would put presets at the root.
+    if (applicationData.getFullPathName().isNotEmpty())
+    {
+        presetsRoot = applicationData.getChildFile (companyName).getChildFile (productName).getChildFile ("Presets");
+        factoryDir = presetsRoot.getChildFile ("Factory");
+        userDir = presetsRoot.getChildFile ("User");
+
+        // Failures show up later, when a save reports them.
+        presetsRoot.createDirectory();
+        factoryDir.createDirectory();
+        userDir.createDirectory();
+    }
+
+    int expected = 0;
+
+    if (factoryPresetsInstalled.compare_exchange_strong (expected, 1))
+    {
+        // "Default.bre" is rewritten on every start; the others are only
+        // restored when missing, so a user's edits to them survive.
+        for (const auto& fileName : listFactoryPresets())
+            installFactoryPreset (fileName, getFactoryPresetText (fileName), fileName.equalsIgnoreCase ("Default.bre"));
+    }
+
+    const auto defaultFile = factoryDir.getChildFile ("Default.bre");
+
+    if (factoryDir.getFullPathName().isEmpty() || ! defaultFile.existsAsFile())
+        createDefaultFactoryPreset();
+}
+
+//==============================================================================
+bool PresetManager::isValidPresetText (const juce::String& text) const
+{
+    if (text.isEmpty())
+        return false;
+
+    const auto xml = parseUntrustedXml (text);
+
+    if (xml == nullptr)
+        return false;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    return tree.isValid() && tree.getType() == apvts.state.getType();
+}
+
+juce::StringArray PresetManager::listFactoryPresets() const
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < embeddedResourceCount; ++i)
+    {
+        const auto* resourceName = embeddedResourceNames[i];
+        const auto* fileName = embeddedResourceFileNames[i];
+
+        if (! isPresetResourceName (resourceName) || fileName == nullptr || fileName[0] == 0)
+            continue;
+
+        if (isValidPresetText (embeddedText (resourceName)))
+            names.add (juce::String::fromUTF8 (fileName));
+    }
+
+    names.sort (true);
+    return names;
+}
+
+juce::String PresetManager::getFactoryPresetText (const juce::String& fileName) const
+{
+    for (int i = 0; i < embeddedResourceCount; ++i)
+    {
+        const auto* resourceName = embeddedResourceNames[i];
+        const auto* sourceName = embeddedResourceFileNames[i];
+
+        if (! isPresetResourceName (resourceName) || sourceName == nullptr)
+            continue;
+
+        if (juce::String::fromUTF8 (sourceName).equalsIgnoreCase (fileName))
+        {
+            const auto text = embeddedText (resourceName);
+            return isValidPresetText (text) ? text : juce::String();
+        }
+    }
+
+    return {};
+}
+
+bool PresetManager::installFactoryPreset (const juce::String& fileName, const juce::String& text, bool overwrite)
+{
+    if (factoryDir.getFullPathName().isEmpty())
+        return false;
+
+    const auto target = factoryDir.getChildFile (fileName);
+
+    if (! overwrite && target.getFullPathName().isNotEmpty() && target.existsAsFile())
+        return true;
+
+    if (text.isEmpty())
+        return false;
+
+    const auto parent = target.getParentDirectory();
+
+    if (! ensureFolderExists (parent))
+        return false;
+
+    if (! (target.existsAsFile() ? target.hasWriteAccess() : parent.hasWriteAccess()))
+        return false;
+
+    juce::TemporaryFile temporary (target, makeTemporarySibling (target, true));
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (out.failedToOpen())
+            return false;
+
+        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary() && target.existsAsFile() && target.getSize() > 0;
+}
+
+void PresetManager::createDefaultFactoryPreset()
+{
+    // With no factory folder the save reports a folder error, which is ignored.
+    savePreset (factoryDir.getFullPathName().isEmpty() ? juce::File()
+                                                       : factoryDir.getChildFile (juce::String ("Default").trim() + presetExtension));
+}
+
+bool PresetManager::loadDefaultPreset()
+{
+    if (factoryDir.getFullPathName().isEmpty())
+        return false;
+
+    const auto file = factoryDir.getChildFile ("Default.bre");
+
+    if (! file.existsAsFile())
+        return false;
+
+    loadPresetFile (file);
+    return true;
+}
+
+//==============================================================================
+void PresetManager::replaceUnusableParameterValues (juce::ValueTree& tree) const
+{
+    for (auto child : tree)
+    {
+        if (! child.hasType (paramType) || ! child.hasProperty (paramValueProperty))
+            continue;
+
+        auto* parameter = apvts.getParameter (child.getProperty (paramIdProperty).toString());
+
+        if (parameter == nullptr)
+            continue;
+
+        float value = 0.0f;
+
+        if (! readFiniteNumber (child.getProperty (paramValueProperty), value))
+            child.setProperty (paramValueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+    }
+}
+
+juce::String PresetManager::presetNameForFile (const juce::File& file) const
+{
+    const auto relative = file.getRelativePathFrom (presetsRoot).replace ("\\", "/");
+    const auto extensionStart = relative.lastIndexOf (presetExtension);
+
+    return extensionStart >= 0 ? relative.substring (0, extensionStart) : relative;
+}
+
+bool PresetManager::loadPresetFile (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return false;
+
+    // Parsed from text: the framework's file-based document would follow
+    // external DOCTYPE references, and deep nesting would overflow its parser.
+    juce::String text;
+
+    if (! readBoundedText (file, text))
+        return false;
+
+    const auto xml = parseUntrustedXml (text);
+
+    if (xml == nullptr)
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid() || tree.getType() != apvts.state.getType())
+        return false;
+
+    tree.removeProperty (isStateAProperty, nullptr);
+    tree.removeProperty (presetNameProperty, nullptr);
+    replaceUnusableParameterValues (tree);
+
+    {
+        const ScopedLoadFlags flags (loadingFlag, applyingFlag);
+        apvts.replaceState (tree);
+    }
+
+    if (onPresetLoaded)
+        onPresetLoaded (presetNameForFile (file));
+
+    return true;
+}
+
+//==============================================================================
+PresetResult PresetManager::checkPresetTarget (const juce::File& target)
+{
+    const auto parent = target.getParentDirectory();
+
+    if (target.getFullPathName().isEmpty() || ! ensureFolderExists (parent))
+        return { PresetResult::presetFolderError, "Failed to create preset parent directory." };
+
+    if (! (target.existsAsFile() ? target.hasWriteAccess() : parent.hasWriteAccess()))
+        return { PresetResult::noWriteAccess, "Write access denied for preset target." };
+
+    return {};
+}
+
+PresetResult PresetManager::savePreset (const juce::File& target)
+{
+    const auto check = checkPresetTarget (target);
+
+    if (check.code != PresetResult::ok)
+        return check;
+
+    auto state = apvts.copyState();
+    state.removeProperty (isStateAProperty, nullptr);
+    state.removeProperty (presetNameProperty, nullptr);
+
+    const auto xml = state.createXml();
+
+    if (xml == nullptr)
+        return { PresetResult::serialiseError, "Could not serialise preset state." };
+
+    juce::TemporaryFile temporary (target, makeTemporarySibling (target, false));
+
+    {
+        juce::FileOutputStream out (temporary.getFile(), saveBufferBytes);
+
+        if (out.failedToOpen())
+            return { PresetResult::temporaryFileError, "Failed to open temporary preset file." };
+
+        xml->writeTo (out, juce::XmlElement::TextFormat());
+        out.flush();
+
+        if (out.getStatus().failed())
+            return { PresetResult::writeError, "Failed while writing temporary preset file." };
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return { PresetResult::commitError, "Failed to replace preset target with temporary file." };
+
+    return {};
+}

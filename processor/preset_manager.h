@@ -1,0 +1,84 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+
+// The outcome of a preset save: a code and the text that goes with it.
+struct PresetResult
+{
+    static constexpr int ok = 0;
+    static constexpr int invalidName = 1;
+    static constexpr int presetFolderError = 2;
+    static constexpr int noWriteAccess = 3;
+    static constexpr int temporaryFileError = 4;
+    static constexpr int writeError = 5;
+    static constexpr int commitError = 6;
+    static constexpr int serialiseError = 7;
+
+    PresetResult() = default;
+    PresetResult (int resultCode, const juce::String& resultMessage);
+
+    int code = ok;
+    juce::String message;
+};
+
+// Owns the preset folders (application data / company / product / "Presets",
+// with "Factory" and "User" below) and the ".bre" preset files in them.
+// Everything here runs on the message thread.
+class PresetManager
+{
+public:
+    PresetManager (juce::AudioProcessorValueTreeState& state,
+                   const juce::String& companyName,
+                   const juce::String& productName,
+                   std::atomic<bool>* loadingFlag,
+                   std::atomic<bool>* applyingFlag,
+                   std::function<void (const juce::String&)> onPresetLoaded);
+
+    // Loads Factory "Default.bre" when it exists; true when the file was there.
+    bool loadDefaultPreset();
+
+    // Replaces the parameter state with a preset file's; true when it loaded.
+    // A missing, oversized, malformed or foreign file changes nothing.
+    bool loadPresetFile (const juce::File& file);
+
+    PresetResult savePreset (const juce::File& target);
+    bool isValidPresetText (const juce::String& text) const;
+
+    // Preset names are paths relative to presetsRoot with "/" separators and
+    // without the extension ("Factory/Default", "User/My Preset").
+    juce::StringArray listPresets() const;
+    juce::File getUserPresetFile (const juce::String& name) const;
+    juce::File resolvePresetFile (const juce::String& name) const;
+    static juce::String sanitisePresetName (const juce::String& input, juce::String& error);
+    static bool isReservedDeviceName (const juce::String& upperCaseName);
+    PresetResult saveUserPreset (const juce::String& name);
+
+    static constexpr const char* presetExtension = ".bre";
+
+private:
+    juce::AudioProcessorValueTreeState& apvts;
+    std::atomic<bool>* loadingFlag = nullptr;
+    std::atomic<bool>* applyingFlag = nullptr;
+    std::function<void (const juce::String&)> onPresetLoaded;
+
+public:
+    // Fixed at construction; empty when the system names no application-data folder.
+    juce::File presetsRoot;
+    juce::File factoryDir;
+    juce::File userDir;
+
+private:
+    PresetResult checkPresetTarget (const juce::File& target);
+    juce::StringArray listFactoryPresets() const;
+    juce::String getFactoryPresetText (const juce::String& fileName) const;
+    bool installFactoryPreset (const juce::String& fileName, const juce::String& text, bool overwrite);
+    void createDefaultFactoryPreset();
+
+    juce::String presetNameForFile (const juce::File& file) const;
+    void replaceUnusableParameterValues (juce::ValueTree& tree) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
+};

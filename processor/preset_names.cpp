@@ -1,0 +1,316 @@
+#include "processor/preset_manager.h"
+
+#include <deque>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+namespace
+{
+constexpr int maxPresetNameLength = 64;
+
+const juce::String invalidNameError ("Preset name is invalid.");
+const juce::String reservedNameError ("Preset name is reserved on Windows.");
+const juce::String escapingNameError ("Preset name must stay inside the presets folder.");
+
+std::filesystem::path toPath (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return std::filesystem::path (file.getFullPathName().toWideCharPointer());
+   #else
+    return std::filesystem::path (file.getFullPathName().toStdString());
+   #endif
+}
+
+juce::File fromPath (const std::filesystem::path& path)
+{
+   #if JUCE_WINDOWS
+    return juce::File (juce::String (path.wstring().c_str()));
+   #else
+    return juce::File (juce::String::fromUTF8 (path.string().c_str()));
+   #endif
+}
+
+// The file's path with every symbolic link in its existing part resolved;
+// empty when it cannot be resolved (a link loop, for one).
+juce::File realPathOf (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty())
+        return {};
+
+    std::error_code error;
+    const auto resolved = std::filesystem::weakly_canonical (toPath (file), error);
+
+    if (error || resolved.empty())
+        return {};
+
+    return fromPath (resolved);
+}
+
+bool isAtOrBelow (const juce::File& realFile, const juce::File& realFolder)
+{
+    return realFile.getFullPathName().isNotEmpty() && realFolder.getFullPathName().isNotEmpty()
+           && (realFile == realFolder || realFile.isAChildOf (realFolder));
+}
+
+// Compares where the paths really lead, so links and odd spellings cannot
+// carry a file out of the folder.
+bool liesInside (const juce::File& file, const juce::File& folder)
+{
+    const auto realFolder = realPathOf (folder);
+    const auto realFile = realPathOf (file);
+    return realFile != realFolder && isAtOrBelow (realFile, realFolder);
+}
+
+// A name that stays below the folder it is joined to: relative, not starting
+// with "~" (which the framework expands to a home folder), and without empty,
+// "." or ".." components.
+bool isContainedName (const juce::String& name)
+{
+    if (name.isEmpty() || name.startsWithChar ('~') || juce::File::isAbsolutePath (name))
+        return false;
+
+   #if JUCE_WINDOWS
+    if (name.containsChar ('\\'))
+        return false;
+   #endif
+
+    int start = 0;
+
+    for (;;)
+    {
+        const auto end = name.indexOfChar (start, '/');
+        const auto part = name.substring (start, end < 0 ? name.length() : end).trim();
+
+        if (part.isEmpty() || part == "." || part == "..")
+            return false;
+
+        if (end < 0)
+            return true;
+
+        start = end + 1;
+    }
+}
+
+bool isBareDotName (const juce::String& s)
+{
+    return s.isEmpty() || s == "." || s == "..";
+}
+
+juce::String dropTrailingDotsAndSpaces (juce::String s)
+{
+    s = s.trim();
+
+    while (s.isNotEmpty() && (s.endsWithChar ('.') || s.endsWithChar (' ')))
+        s = s.dropLastCharacters (1);
+
+    return s.trim();
+}
+
+bool isForbiddenNameCharacter (juce::juce_wchar c)
+{
+    return c < 32 || c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' || c == '\\'
+           || c == '|';
+}
+
+// The decimal number at the start of the text as C's atoi reads it, kept
+// within a small range (only 1 to 9 matters to the caller).
+int readLeadingInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+
+    int value = 0;
+
+    for (; juce::CharacterFunctions::isDigit (*p); ++p)
+        value = juce::jmin (value * 10 + static_cast<int> (*p - '0'), 1000);
+
+    return negative ? -value : value;
+}
+} // namespace
+
+//==============================================================================
+juce::StringArray PresetManager::listPresets() const
+{
+    juce::StringArray names;
+
+    if (presetsRoot.getFullPathName().isEmpty() || ! presetsRoot.isDirectory())
+        return names;
+
+    const auto realRoot = realPathOf (presetsRoot);
+
+    // Every real folder is walked once. Folders reached through links come
+    // after all others, so a folder is listed under its own path when it has
+    // one, and a link loop ends as soon as it comes back to a known folder.
+    std::set<juce::String> visited;
+    std::deque<juce::File> folders { presetsRoot };
+    std::deque<juce::File> linkedFolders;
+
+    while (! folders.empty() || ! linkedFolders.empty())
+    {
+        if (folders.empty())
+            std::swap (folders, linkedFolders);
+
+        const auto folder = folders.front();
+        folders.pop_front();
+
+        const auto realFolder = realPathOf (folder);
+
+        if (! isAtOrBelow (realFolder, realRoot) || ! visited.insert (realFolder.getFullPathName()).second)
+            continue;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto file = entry.getFile();
+
+            if (entry.isDirectory())
+                (file.isSymbolicLink() ? linkedFolders : folders).push_back (file);
+            else if (file.getFileName().matchesWildcard ("*.bre", ! juce::File::areFileNamesCaseSensitive())
+                     && isAtOrBelow (realPathOf (file), realRoot))
+                names.add (presetNameForFile (file));
+        }
+    }
+
+    names.sort (true);
+    return names;
+}
+
+juce::File PresetManager::getUserPresetFile (const juce::String& name) const
+{
+    const auto n = name.trim();
+
+    if (userDir.getFullPathName().isEmpty() || ! isContainedName (n))
+        return {};
+
+    const auto file = userDir.getChildFile (n + presetExtension);
+    return liesInside (file, userDir) ? file : juce::File();
+}
+
+juce::File PresetManager::resolvePresetFile (const juce::String& name) const
+{
+    auto n = name.trim().replace ("\\", "/");
+
+    if (n.endsWithIgnoreCase (presetExtension))
+    {
+        const auto extensionStart = n.lastIndexOf (presetExtension);
+
+        if (extensionStart >= 0)
+            n = n.substring (0, extensionStart).trim();
+    }
+
+    if (presetsRoot.getFullPathName().isEmpty() || ! isContainedName (n))
+        return {};
+
+    auto file = presetsRoot.getChildFile (n + presetExtension);
+
+    if (! n.containsChar ('/'))
+    {
+        file = userDir.getChildFile (n + presetExtension);
+
+        if (! file.existsAsFile())
+        {
+            const auto factoryFile = factoryDir.getChildFile (n + presetExtension);
+
+            if (factoryFile.existsAsFile())
+                file = factoryFile;
+        }
+    }
+
+    return liesInside (file, presetsRoot) ? file : juce::File();
+}
+
+juce::String PresetManager::sanitisePresetName (const juce::String& input, juce::String& error)
+{
+    error = {};
+    auto s = input.trim();
+
+    if (s.endsWithIgnoreCase (presetExtension))
+        s = s.dropLastCharacters (4);
+
+    juce::String cleaned;
+
+    for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
+        cleaned << (isForbiddenNameCharacter (*p) ? juce::juce_wchar (' ') : *p);
+
+    while (cleaned.contains ("  "))
+        cleaned = cleaned.replace ("  ", " ");
+
+    cleaned = dropTrailingDotsAndSpaces (cleaned);
+
+    // A leading "~" would be read as a home folder by the framework's paths.
+    if (isBareDotName (cleaned) || cleaned.startsWithChar ('~'))
+    {
+        error = invalidNameError;
+        return {};
+    }
+
+    if (isReservedDeviceName (cleaned.toUpperCase()))
+    {
+        error = reservedNameError;
+        return {};
+    }
+
+    if (cleaned.length() > maxPresetNameLength)
+        cleaned = cleaned.substring (0, maxPresetNameLength).trim();
+
+    cleaned = dropTrailingDotsAndSpaces (cleaned);
+
+    if (isBareDotName (cleaned) || cleaned.startsWithChar ('~'))
+    {
+        error = invalidNameError;
+        return {};
+    }
+
+    return cleaned;
+}
+
+bool PresetManager::isReservedDeviceName (const juce::String& upperCaseName)
+{
+    if (upperCaseName == "CON" || upperCaseName == "PRN" || upperCaseName == "AUX" || upperCaseName == "NUL")
+        return true;
+
+    if (! upperCaseName.startsWith ("COM") && ! upperCaseName.startsWith ("LPT"))
+        return false;
+
+    const auto number = readLeadingInteger (upperCaseName.substring (3));
+    return number >= 1 && number <= 9;
+}
+
+PresetResult PresetManager::saveUserPreset (const juce::String& name)
+{
+    const auto n = name.trim();
+
+    if (n.isEmpty())
+        return { PresetResult::invalidName, "Preset name cannot be empty." };
+
+    if (n.startsWithIgnoreCase ("Factory/"))
+        return { PresetResult::invalidName, "Cannot save into Factory." };
+
+    if (! isContainedName (n))
+        return { PresetResult::invalidName, escapingNameError };
+
+    // No User folder: the save reports the folder error.
+    if (userDir.getFullPathName().isEmpty())
+        return savePreset ({});
+
+    const auto target = userDir.getChildFile (n + presetExtension);
+
+    if (! liesInside (target, userDir))
+        return { PresetResult::invalidName, escapingNameError };
+
+    const auto result = savePreset (target);
+
+    if (result.code != PresetResult::ok)
+        return result;
+
+    if (target.getFullPathName().isEmpty() || ! target.existsAsFile() || target.getSize() < 1)
+        return { PresetResult::commitError, "Preset file missing after save." };
+
+    return {};
+}

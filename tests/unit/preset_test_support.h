@@ -1,0 +1,124 @@
+#pragma once
+
+#include "processor/plugin_processor.h"
+#include "processor/embedded_resources.h"
+#include "processor/preset_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// Shared by the preset manager, preset name and factory install tests.
+namespace preset_test
+{
+inline float realValue (ZorAudioProcessor& processor, const juce::String& id)
+{
+    auto* p = processor.apvts.getParameter (id);
+    EXPECT_NE (p, nullptr) << id;
+    return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
+}
+
+inline void setRealValue (ZorAudioProcessor& processor, const juce::String& id, float value)
+{
+    auto* p = processor.apvts.getParameter (id);
+    ASSERT_NE (p, nullptr) << id;
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+}
+
+inline float defaultValue (ZorAudioProcessor& processor, const juce::String& id)
+{
+    auto* p = processor.apvts.getParameter (id);
+    return p != nullptr ? p->convertFrom0to1 (p->getDefaultValue()) : 0.0f;
+}
+
+// A preset file's text with the given PARAM lines.
+inline juce::String presetText (const juce::String& params, const juce::String& rootAttributes = "filterOffSentinelsVersion=\"1\"",
+                                 const juce::String& rootName = "ZORParamsV1")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<" + rootName + " " + rootAttributes + ">\n" + params + "</"
+           + rootName + ">\n";
+}
+
+inline juce::String param (const juce::String& id, const juce::String& value)
+{
+    return "  <PARAM id=\"" + id + "\" value=\"" + value + "\"/>\n";
+}
+
+// Writes the text exactly as given (the framework's default turns line ends into CRLF).
+inline bool writeText (const juce::File& file, const juce::String& text)
+{
+    return file.replaceWithText (text, false, false, nullptr);
+}
+
+// Tests that run in one process share one HOME: each starts from an empty
+// User folder and a complete Factory folder.
+inline void resetPresetFolders (PresetManager& presets)
+{
+    presets.userDir.deleteRecursively();
+    presets.userDir.createDirectory();
+
+    for (int i = 0; i < embeddedResourceCount; ++i)
+    {
+        if (! juce::String (embeddedResourceNames[i]).endsWith ("_bre"))
+            continue;
+
+        int size = 0;
+        const auto* data = getEmbeddedResource (embeddedResourceNames[i], size);
+        presets.factoryDir.getChildFile (embeddedResourceFileNames[i]).replaceWithData (data, static_cast<size_t> (size));
+    }
+}
+
+inline juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
+inline juce::MemoryBlock embeddedBytes (const char* resourceName)
+{
+    int size = 0;
+    const auto* data = getEmbeddedResource (resourceName, size);
+    return data != nullptr ? juce::MemoryBlock (data, static_cast<size_t> (size)) : juce::MemoryBlock();
+}
+
+// Every file and folder below a folder, as sorted relative paths; links are not followed.
+inline juce::StringArray treeOf (const juce::File& folder)
+{
+    juce::StringArray paths;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+        paths.add (entry.getFile().getRelativePathFrom (folder));
+
+    paths.sort (false);
+    return paths;
+}
+
+// Runs one test of this executable in a child process with an extra
+// environment variable; returns the child's exit code (-1 when it did not run).
+inline int runSelfTest (const juce::String& testName, const char* variable, const juce::String& value)
+{
+    setenv (variable, value.toRawUTF8(), 1);
+
+    juce::ChildProcess child;
+    const auto exe = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const bool started = child.start (juce::StringArray { exe, "--gtest_filter=" + testName });
+
+    unsetenv (variable);
+
+    if (! started)
+        return -1;
+
+    const auto output = child.readAllProcessOutput();
+    const auto exitCode = static_cast<int> (child.getExitCode());
+
+    if (exitCode != 0 || ! output.contains ("[  PASSED  ] 1 test"))
+    {
+        ADD_FAILURE() << "child " << testName << " failed:\n" << output;
+        return exitCode != 0 ? exitCode : 1;
+    }
+
+    return 0;
+}
+} // namespace preset_test

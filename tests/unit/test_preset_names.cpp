@@ -1,0 +1,167 @@
+#include "preset_test_support.h"
+
+using namespace preset_test;
+
+namespace
+{
+class PresetNamesTest : public ::testing::Test
+{
+protected:
+    ZorAudioProcessor processor;
+    PresetManager& presets = *processor.presetManager;
+
+    void SetUp() override { resetPresetFolders (presets); }
+
+    juce::File user (const juce::String& path) const { return presets.userDir.getChildFile (path); }
+    juce::File factory (const juce::String& path) const { return presets.factoryDir.getChildFile (path); }
+};
+} // namespace
+
+TEST (PresetNameSanitising, CleansOrRefusesTypedNames)
+{
+    const juce::String letters70 = juce::String::repeatedString ("a", 70);
+    const juce::String letters62 = juce::String::repeatedString ("b", 62);
+
+    const struct
+    {
+        juce::String input, expected, error;
+    } cases[] = {
+        { "  My  Preset.BRE ", "My Preset", "" },
+        { "a/b:c*d", "a b c d", "" },
+        { "Lead...", "Lead", "" },
+        { "... ", "", "Preset name is invalid." },
+        { "..", "", "Preset name is invalid." },
+        { "", "", "Preset name is invalid." },
+        { "aux", "", "Preset name is reserved on Windows." },
+        { "COM1 Bass", "", "Preset name is reserved on Windows." },
+        { "COM10", "COM10", "" },
+        { "word\tword", "word word", "" },
+        { "q\"<>?\\|x", "q x", "" },
+        { juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f\x7f"), juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f\x7f"), "" },
+        { letters70, letters70.substring (0, 64), "" },
+        { letters62 + " .more", letters62, "" },
+        { "~zor-escape", "", "Preset name is invalid." },
+        { "~/zor-escape", "", "Preset name is invalid." },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String error = "stale";
+        EXPECT_EQ (PresetManager::sanitisePresetName (c.input, error), c.expected) << c.input;
+        EXPECT_EQ (error, c.error) << c.input;
+    }
+}
+
+TEST (PresetNameSanitising, ReservedDeviceNames)
+{
+    for (const auto* name : { "CON", "PRN", "AUX", "NUL", "COM1", "LPT9", "COM01", "COM 7", "COM3 BASS", "LPT+2" })
+        EXPECT_TRUE (PresetManager::isReservedDeviceName (name)) << name;
+
+    for (const auto* name : { "COM", "COM0", "COM10", "COMA", "CON1", "LPT-1", "NULL", "COM99999999999999999999" })
+        EXPECT_FALSE (PresetManager::isReservedDeviceName (name)) << name;
+}
+
+TEST_F (PresetNamesTest, ResolvesUserBeforeFactory)
+{
+    const auto userDefault = user ("Default.bre");
+    const auto factoryDefault = factory ("Default.bre");
+
+    EXPECT_EQ (presets.resolvePresetFile ("Default"), factoryDefault);
+    EXPECT_EQ (presets.resolvePresetFile (" Default.bre "), factoryDefault);
+
+    ASSERT_TRUE (userDefault.replaceWithText (presetText ({})));
+    EXPECT_EQ (presets.resolvePresetFile ("Default"), userDefault);
+    EXPECT_EQ (presets.resolvePresetFile ("Factory/Default"), factoryDefault);
+    EXPECT_EQ (presets.resolvePresetFile ("Factory\\Default.bre"), factoryDefault);
+
+    ASSERT_TRUE (userDefault.deleteFile());
+    ASSERT_TRUE (factoryDefault.deleteFile());
+    EXPECT_EQ (presets.resolvePresetFile ("Default"), userDefault) << "missing everywhere: the User file";
+    EXPECT_EQ (presets.resolvePresetFile ("Factory/Default"), factoryDefault) << "named files need not exist";
+    EXPECT_EQ (presets.resolvePresetFile ("Odd.BRE"), user ("Odd.BRE.bre"));
+    EXPECT_EQ (presets.getUserPresetFile ("  Bass/Lead "), user ("Bass/Lead.bre"));
+}
+
+TEST_F (PresetNamesTest, ListsEveryPresetSortedIgnoringCase)
+{
+    ASSERT_TRUE (user ("a.bre").replaceWithText ("x"));
+    ASSERT_TRUE (user ("B.bre").replaceWithText ("x"));
+    ASSERT_TRUE (user ("Sub/c.bre").create().wasOk());
+    ASSERT_TRUE (user ("notes.txt").replaceWithText ("x"));
+    ASSERT_TRUE (presets.presetsRoot.getChildFile ("Loose.bre").replaceWithText ("x"));
+
+    juce::StringArray expected { "Loose", "User/a", "User/B", "User/Sub/c" };
+    for (const auto& f : presets.factoryDir.findChildFiles (juce::File::findFiles, false, "*.bre"))
+        expected.add ("Factory/" + f.getFileNameWithoutExtension());
+    expected.sort (true);
+
+    const auto names = presets.listPresets();
+    EXPECT_EQ (names, expected);
+    EXPECT_EQ (names.indexOf ("Factory/Default"), 3) << "after the three Factory names before it";
+    EXPECT_LT (names.indexOf ("Factory/Zorageddon"), names.indexOf ("User/a"));
+    EXPECT_EQ (names.size(), 14 + 4);
+}
+
+TEST_F (PresetNamesTest, ListingSurvivesLinkLoopsAndSkipsLinksOutOfTheRoot)
+{
+    ASSERT_TRUE (user ("a.bre").replaceWithText ("x"));
+    const auto before = presets.listPresets();
+
+    const auto outside = juce::File::createTempFile ("zor-outside");
+    ASSERT_TRUE (outside.getChildFile ("Outside.bre").create().wasOk());
+
+    ASSERT_TRUE (user ("Sub").createDirectory().wasOk());
+    ASSERT_TRUE (presets.presetsRoot.createSymbolicLink (user ("up"), false));
+    ASSERT_TRUE (presets.userDir.createSymbolicLink (user ("Sub/self"), false));
+    ASSERT_TRUE (user ("Sub/self").createSymbolicLink (user ("Sub/chain"), false));
+    ASSERT_TRUE (outside.createSymbolicLink (user ("out"), false));
+
+    EXPECT_EQ (presets.listPresets(), before);
+    EXPECT_EQ (presets.resolvePresetFile ("User/out/Outside"), juce::File());
+    EXPECT_EQ (presets.resolvePresetFile ("User/up/Factory/Default"), presets.presetsRoot.getChildFile ("User/up/Factory/Default.bre"))
+        << "a link that stays inside the root is fine";
+
+    outside.deleteRecursively();
+}
+
+TEST_F (PresetNamesTest, HostileNamesNeverLeaveThePresetsFolder)
+{
+    const auto home = juce::File ("~");
+    const auto tmp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto outside = juce::File::createTempFile ("zor-link-target");
+    ASSERT_TRUE (outside.createDirectory().wasOk());
+    ASSERT_TRUE (outside.createSymbolicLink (user ("elsewhere"), false));
+
+    const auto factoryDefault = bytesOf (factory ("Default.bre"));
+    const auto homeTree = treeOf (home);
+    const auto tmpEntries = treeOf (tmp.getChildFile ("zor-escape"));
+
+    const char* names[] = {
+        "../Factory/Default", "x/../../Factory/Default", "/tmp/zor-escape", "~zor-escape", "~/zor-escape",
+        "..",                 ".",                       "a//b",            "a/./b",       "elsewhere/x",
+        "User/../../x",       "a/",
+    };
+
+    for (const auto* name : names)
+    {
+        const auto r = presets.saveUserPreset (name);
+        EXPECT_EQ (r.code, PresetResult::invalidName) << name;
+        EXPECT_EQ (r.message, "Preset name must stay inside the presets folder.") << name;
+        EXPECT_EQ (presets.getUserPresetFile (name), juce::File()) << name;
+
+        const auto resolved = presets.resolvePresetFile (name);
+        EXPECT_TRUE (resolved == juce::File() || resolved.isAChildOf (presets.presetsRoot)) << name;
+    }
+
+    for (const auto* name : { "../Factory/Default", "Factory/../../x", "/tmp/zor-escape", "~/zor-escape", "User/elsewhere/x" })
+        EXPECT_EQ (presets.resolvePresetFile (name), juce::File()) << name;
+
+    EXPECT_EQ (bytesOf (factory ("Default.bre")), factoryDefault);
+    EXPECT_EQ (treeOf (home), homeTree);
+    EXPECT_FALSE (juce::File ("/tmp/zor-escape.bre").exists());
+    EXPECT_FALSE (tmp.getChildFile ("zor-escape.bre").exists());
+    EXPECT_TRUE (treeOf (outside).isEmpty());
+    EXPECT_EQ (treeOf (tmp.getChildFile ("zor-escape")), tmpEntries);
+
+    outside.deleteRecursively();
+}
