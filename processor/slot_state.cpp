@@ -1,0 +1,322 @@
+#include "processor/plugin_processor.h"
+
+#include "processor/state_tree.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr const char* defaultPresetName = "Factory/Default";
+
+int clampSlot (int slot) noexcept
+{
+    return slot < 0 ? 0 : (slot > 1 ? 1 : slot);
+}
+
+juce::String cleanPresetName (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    return trimmed.isEmpty() ? juce::String (defaultPresetName) : trimmed;
+}
+
+float clampUnit (float value) noexcept
+{
+    return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
+}
+} // namespace
+
+//==============================================================================
+bool ZorAudioProcessor::isValidSlotTree (const juce::ValueTree& tree) const
+{
+    return tree.isValid() && tree.getType() == apvts.state.getType();
+}
+
+bool ZorAudioProcessor::isValidSlotState (const juce::MemoryBlock& blob) const
+{
+    return isValidSlotTree (slotTreeFromBlob (blob));
+}
+
+//==============================================================================
+bool ZorAudioProcessor::applySlotState (const juce::MemoryBlock& blob)
+{
+    const juce::ScopedLock operation (slotOperationLock);
+    return applySlotStateLocked (blob);
+}
+
+bool ZorAudioProcessor::applySlotStateLocked (const juce::MemoryBlock& blob)
+{
+    isLoadingState.store (true, std::memory_order_release);
+    isApplyingSlot.store (true, std::memory_order_release);
+
+    struct FinishOnExit
+    {
+        ZorAudioProcessor& owner;
+        ~FinishOnExit() { owner.finishStateLoad(); }
+    } finishOnExit { *this };
+
+    auto incoming = slotTreeFromBlob (blob);
+
+    if (! isValidSlotTree (incoming))
+        return false;
+
+    const auto live = apvts.copyState();
+
+    migrateFilterOffSentinels (incoming);
+    removeInstanceOnlyData (incoming);
+    copyParamFromTree (live, incoming, ParamIDs::bypassOn);
+    replaceNonFiniteParamValues (incoming, apvts);
+
+    apvts.replaceState (incoming);
+    return true;
+}
+
+void ZorAudioProcessor::captureCurrentState (juce::MemoryBlock& out)
+{
+    auto copy = apvts.copyState();
+    copy.setProperty ("filterOffSentinelsVersion", 1, nullptr);
+    removeInstanceOnlyData (copy);
+    slotBlobFromTree (copy, out);
+}
+
+//==============================================================================
+void ZorAudioProcessor::switchToSlotA() { switchToSlot (0); }
+void ZorAudioProcessor::switchToSlotB() { switchToSlot (1); }
+
+void ZorAudioProcessor::switchToSlot (int target)
+{
+    const juce::ScopedLock operation (slotOperationLock);
+
+    const int current = isStateA.load (std::memory_order_relaxed) ? 0 : 1;
+
+    if (current == target)
+        return;
+
+    juce::MemoryBlock targetBlob;
+
+    {
+        const juce::SpinLock::ScopedLockType lock (slotStateLock);
+        captureCurrentState (slotStates[current]);
+        targetBlob = slotStates[target];
+    }
+
+    if (! applySlotStateLocked (targetBlob))
+        return;
+
+    isStateA.store (target == 0, std::memory_order_relaxed);
+
+    if (! slotHasBaseline[target].load (std::memory_order_relaxed))
+        captureSlotBaseline (target);
+
+    updateSlotDirty (target);
+    dirtySuppressUntilMs.store (0);
+    notifyStateChanged();
+}
+
+//==============================================================================
+bool ZorAudioProcessor::getSlotState (int slot, juce::MemoryBlock& out)
+{
+    const juce::ScopedLock operation (slotOperationLock);
+    slot = clampSlot (slot);
+
+    const int active = isStateA.load (std::memory_order_relaxed) ? 0 : 1;
+
+    if (slot != active)
+    {
+        {
+            const juce::SpinLock::ScopedLockType lock (slotStateLock);
+            out = slotStates[slot];
+        }
+
+        return isValidSlotState (out);
+    }
+
+    // copyState rather than a plain copy of the live tree: it holds the
+    // parameter state's lock against a concurrent replaceState and writes the
+    // latest parameter values first, which the framework otherwise does only on
+    // a slow timer (a copy right after a knob move would miss the move).
+    captureCurrentState (out);
+
+    if (out.isEmpty())
+        return false;
+
+    return isValidSlotState (out);
+}
+
+bool ZorAudioProcessor::getSlotStateTree (int slot, juce::ValueTree& out)
+{
+    out = juce::ValueTree();
+
+    juce::MemoryBlock blob;
+
+    if (! getSlotState (slot, blob))
+        return false;
+
+    auto tree = slotTreeFromBlob (blob);
+
+    if (! isValidSlotTree (tree))
+        return false;
+
+    removeInstanceOnlyData (tree);
+    out = tree;
+    return true;
+}
+
+bool ZorAudioProcessor::setSlotState (int slot, const juce::MemoryBlock& blob)
+{
+    const juce::ScopedLock operation (slotOperationLock);
+    slot = clampSlot (slot);
+
+    auto tree = slotTreeFromBlob (blob);
+
+    if (! isValidSlotTree (tree))
+        return false;
+
+    removeInstanceOnlyData (tree);
+
+    juce::MemoryBlock cleaned;
+
+    if (! slotBlobFromTree (tree, cleaned))
+        return false;
+
+    {
+        const juce::SpinLock::ScopedLockType lock (slotStateLock);
+        slotStates[slot] = cleaned;
+    }
+
+    const int active = isStateA.load (std::memory_order_relaxed) ? 0 : 1;
+
+    if (slot == active)
+        return applySlotStateLocked (cleaned);
+
+    notifyStateChanged();
+    return true;
+}
+
+//==============================================================================
+bool ZorAudioProcessor::copySlot (int from, int to)
+{
+    const juce::ScopedLock operation (slotOperationLock);
+    from = clampSlot (from);
+    to = clampSlot (to);
+
+    if (from == to)
+        return true;
+
+    juce::MemoryBlock blob;
+
+    if (! getSlotState (from, blob))
+        return false;
+
+    std::vector<float> baseline (numTrackedParameters);
+
+    for (int i = 0; i < numTrackedParameters; ++i)
+        baseline[(size_t) i] = slotBaselines[from][i].load (std::memory_order_relaxed);
+
+    juce::String names[2];
+    getCurrentPresetNames (names[0], names[1]);
+    const auto name = names[from].trim();
+    const bool dirty = slotDirty[from].load();
+    const bool hasBaseline = slotHasBaseline[from].load (std::memory_order_relaxed);
+
+    if (! setSlotState (to, blob))
+        return false;
+
+    setSlotInfo (to, name.isEmpty() ? juce::String (defaultPresetName) : name, dirty, hasBaseline, baseline);
+    return true;
+}
+
+bool ZorAudioProcessor::copyActiveSlotToOther()
+{
+    const juce::ScopedLock operation (slotOperationLock);
+    const int active = isStateA.load (std::memory_order_relaxed) ? 0 : 1;
+    return copySlot (active, 1 - active);
+}
+
+void ZorAudioProcessor::setSlotInfo (int slot, const juce::String& name, bool dirty, bool hasBaseline,
+                                     const std::vector<float>& values)
+{
+    const juce::ScopedLock operation (slotOperationLock);
+    slot = clampSlot (slot);
+
+    setCurrentPresetName (slot, name);
+
+    for (int i = 0; i < numTrackedParameters; ++i)
+    {
+        const auto value = (size_t) i < values.size() ? values[(size_t) i] : 0.0f;
+        slotBaselines[slot][i].store (clampUnit (value), std::memory_order_relaxed);
+    }
+
+    slotHasBaseline[slot].store (hasBaseline, std::memory_order_relaxed);
+    slotDirty[slot].store (hasBaseline && dirty);
+    notifyStateChanged();
+}
+
+bool ZorAudioProcessor::resetSlotToDefault (int slot)
+{
+    const juce::ScopedLock operation (slotOperationLock);
+    slot = clampSlot (slot);
+
+    auto copy = apvts.copyState();
+    resetParamValuesToDefaults (copy, apvts);
+    removeInstanceOnlyData (copy);
+
+    juce::MemoryBlock blob;
+
+    if (! slotBlobFromTree (copy, blob))
+        return false;
+
+    float defaults[numTrackedParameters] {};
+
+    for (int i = 0; i < numTrackedParameters; ++i)
+        if (trackedParameters[i] != nullptr)
+            defaults[i] = clampUnit (trackedParameters[i]->getDefaultValue());
+
+    if (! setSlotState (slot, blob))
+        return false;
+
+    setCurrentPresetName (slot, defaultPresetName);
+
+    for (int i = 0; i < numTrackedParameters; ++i)
+        slotBaselines[slot][i].store (defaults[i], std::memory_order_relaxed);
+
+    slotHasBaseline[slot].store (true, std::memory_order_relaxed);
+    slotDirty[slot].store (false);
+    notifyStateChanged();
+    return true;
+}
+
+void ZorAudioProcessor::setSlotPresetAndBaseline (int slot, const juce::String& name)
+{
+    const juce::ScopedLock operation (slotOperationLock);
+    slot = clampSlot (slot);
+    setCurrentPresetName (slot, name);
+    captureSlotBaseline (slot);
+}
+
+//==============================================================================
+void ZorAudioProcessor::setCurrentPresetName (int slot, const juce::String& name)
+{
+    slot = clampSlot (slot);
+    auto cleaned = cleanPresetName (name);
+
+    const juce::SpinLock::ScopedLockType lock (presetNameLock);
+    currentPresetNames[slot].swapWith (cleaned);
+}
+
+void ZorAudioProcessor::getCurrentPresetNames (juce::String& a, juce::String& b)
+{
+    const juce::SpinLock::ScopedLockType lock (presetNameLock);
+    a = currentPresetNames[0];
+    b = currentPresetNames[1];
+}
+
+void ZorAudioProcessor::setCurrentPresetNames (const juce::String& a, const juce::String& b)
+{
+    auto cleanedA = cleanPresetName (a);
+    auto cleanedB = cleanPresetName (b);
+
+    const juce::SpinLock::ScopedLockType lock (presetNameLock);
+    currentPresetNames[0].swapWith (cleanedA);
+    currentPresetNames[1].swapWith (cleanedB);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Operations on "ZORParamsV1" parameter-state trees and on slot blobs (a tree's
+// XML in the framework's binary XML wrapper), shared by the A/B slots, the host
+// state block and the state clipboard.
+
+// A slot blob is accepted when it is 1 byte to 1 MiB long.
+inline constexpr size_t maxSlotBlobBytes = 1048576;
+
+// Removes what belongs to the instance rather than to a sound: the properties
+// "isStateA" and "presetName" and the bypassOn PARAM.
+void removeInstanceOnlyData (juce::ValueTree& tree);
+
+// Removes every direct PARAM child whose id equals id.
+void removeParamsWithId (juce::ValueTree& tree, const juce::String& id);
+
+// Replaces target's PARAM for id with a copy of source's; false (and no such
+// PARAM left in target) when source has none.
+bool copyParamFromTree (const juce::ValueTree& source, juce::ValueTree& target, const juce::String& id);
+
+// Sets every PARAM that names a known parameter to that parameter's default.
+void resetParamValuesToDefaults (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state);
+
+// Gives every PARAM whose value is not a finite number the parameter's default,
+// so a damaged state can never push NaN or infinity into a parameter.
+void replaceNonFiniteParamValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state);
+
+// Trees written before the filters' Off values moved (hpfHz 10 -> 0,
+// lpfHz 20000 -> 20001) lack "filterOffSentinelsVersion"; converts them.
+void migrateFilterOffSentinels (juce::ValueTree& tree);
+
+// The tree's XML in the binary wrapper; false and an empty block on failure.
+bool slotBlobFromTree (const juce::ValueTree& tree, juce::MemoryBlock& out);
+
+// The tree inside a blob of 1 byte to 1 MiB (bounded, depth-checked parse), or
+// an invalid tree. The type is not checked.
+juce::ValueTree slotTreeFromBlob (const juce::MemoryBlock& blob);

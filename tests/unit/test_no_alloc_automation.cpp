@@ -1,0 +1,74 @@
+// Replaces the global allocation functions for the whole test program: they
+// forward to malloc and count only on a thread that has asked to be measured.
+#include "processor/plugin_processor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+namespace
+{
+thread_local bool measuring = false;
+std::atomic<int> allocationsWhileMeasuring { 0 };
+
+void* countedAllocation (std::size_t size)
+{
+    if (measuring)
+        allocationsWhileMeasuring.fetch_add (1);
+
+    return std::malloc (size == 0 ? 1 : size);
+}
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (auto* p = countedAllocation (size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+void* operator new[] (std::size_t size)
+{
+    if (auto* p = countedAllocation (size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation (size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation (size); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+
+TEST (AutomationThread, TrackedParameterChangeAllocatesNothing)
+{
+    ZorAudioProcessor processor;
+    processor.captureSlotBaseline (0);
+    auto* amount = processor.apvts.getParameter (ParamIDs::zorAmount);
+    ASSERT_NE (amount, nullptr);
+
+    const juce::String driveId (ParamIDs::zorDriveDb);
+
+    std::thread automation ([&]
+    {
+        measuring = true;
+        processor.parameterChanged (driveId, 0.0f);
+        amount->setValueNotifyingHost (0.9f); // on the message thread this would mark the slot dirty and notify
+        measuring = false;
+    });
+    automation.join();
+
+    EXPECT_EQ (allocationsWhileMeasuring.load(), 0);
+    EXPECT_FALSE (processor.slotDirty[0].load());
+
+    processor.timerCallback();
+    EXPECT_TRUE (processor.slotDirty[0].load()) << "the timer runs the deferred test";
+}
