@@ -8,7 +8,8 @@ if grep -qi 'undefined symbol' <<<"$out"; then
   grep -i 'undefined symbol' <<<"$out" >&2
   exit 1
 fi
+exports=$(nm -D --defined-only "$so")
 for symbol in GetPluginFactory ModuleEntry ModuleExit; do
-  nm -D --defined-only "$so" | grep -qw "$symbol" || { echo "missing export $symbol" >&2; exit 1; }
+  grep -qw "$symbol" <<<"$exports" || { echo "missing export $symbol" >&2; exit 1; }
 done
 echo "no undefined symbols; exports present"

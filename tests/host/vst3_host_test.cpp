@@ -73,6 +73,131 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
     return true;
 }
 
+// Largest difference between two blocks, over both channels.
+float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    auto largest = 0.0f;
+
+    for (int channel = 0; channel < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++channel)
+        for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
+            largest = juce::jmax (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
+
+    return largest;
+}
+
+// The block that processSine feeds in last when asked for the given number of blocks.
+juce::AudioBuffer<float> lastSineInput (int blocks)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    double phase = 0.0;
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto value = static_cast<float> (0.5 * std::sin (phase));
+            phase += juce::MathConstants<double>::twoPi * 220.0 / 48000.0;
+            buffer.setSample (0, i, value);
+            buffer.setSample (1, i, value);
+        }
+    }
+
+    return buffer;
+}
+
+// The plug-in's own state block inside the hosted state, which holds it
+// base64-encoded in the "IComponent" element.
+std::unique_ptr<juce::XmlElement> pluginBlockOf (const juce::MemoryBlock& hostState)
+{
+    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock data;
+
+    if (component == nullptr || ! data.fromBase64Encoding (component->getAllSubText()))
+        return nullptr;
+
+    return juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+}
+
+juce::MemoryBlock withPluginBlock (const juce::MemoryBlock& hostState, const juce::XmlElement& block)
+{
+    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    juce::MemoryBlock result;
+
+    if (auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr)
+    {
+        juce::MemoryBlock data;
+        juce::AudioProcessor::copyXmlToBinary (block, data);
+        component->deleteAllTextElements();
+        component->addTextElement (data.toBase64Encoding());
+        juce::AudioProcessor::copyXmlToBinary (*head, result);
+    }
+
+    return result;
+}
+
+// ZOR Amount as stored in one slot of the plug-in's block; -1 when unreadable.
+float slotAmount (const juce::XmlElement& block, const char* slotElement)
+{
+    auto* element = block.getChildByName (slotElement);
+    juce::MemoryBlock blob;
+
+    if (element == nullptr || ! blob.fromBase64Encoding (element->getAllSubText()))
+        return -1.0f;
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+
+    if (xml == nullptr)
+        return -1.0f;
+
+    const auto param = juce::ValueTree::fromXml (*xml).getChildWithProperty ("id", "zorAmount");
+    return param.isValid() ? static_cast<float> (param.getProperty ("value")) : -1.0f;
+}
+
+// Both A/B slots travel with the host state, and the slot the block names
+// active is the one whose parameters come back. Ends with `defaults` restored.
+void checkSlotsTravelWithTheHostState (Checker& check, juce::AudioPluginInstance& plugin,
+                                       juce::AudioProcessorParameter& amount, const juce::MemoryBlock& defaults)
+{
+    amount.setValueNotifyingHost (0.3f);
+    juce::MemoryBlock saved;
+    plugin.getStateInformation (saved);
+
+    const auto block = pluginBlockOf (saved);
+    check.expect (block != nullptr && block->getTagName() == "ZORStateV1", "the hosted state holds the ZORStateV1 block");
+
+    if (block == nullptr)
+        return;
+
+    check.expect (block->getStringAttribute ("isStateA") == "1", "slot A is saved as active");
+    check.expect (std::abs (slotAmount (*block, "STATE_A") - 0.3f) < 1.0e-4f, "slot A holds the live ZOR Amount");
+    check.expect (std::abs (slotAmount (*block, "STATE_B") - 0.5f) < 1.0e-4f, "slot B holds the state from prepareToPlay");
+
+    juce::XmlElement slotBActive (*block);
+    slotBActive.setAttribute ("isStateA", "0");
+    amount.setValueNotifyingHost (0.8f);
+    const auto restoreB = withPluginBlock (saved, slotBActive);
+    plugin.setStateInformation (restoreB.getData(), (int) restoreB.getSize());
+    check.expect (std::abs (amount.getValue() - 0.5f) < 1.0e-4f, "a block naming slot B active brings B's parameters");
+
+    juce::MemoryBlock afterB;
+    plugin.getStateInformation (afterB);
+    const auto blockAfterB = pluginBlockOf (afterB);
+    check.expect (blockAfterB != nullptr && blockAfterB->getStringAttribute ("isStateA") == "0", "slot B is then the active slot");
+
+    plugin.setStateInformation (saved.getData(), (int) saved.getSize());
+    check.expect (std::abs (amount.getValue() - 0.3f) < 1.0e-4f, "restoring the saved state brings slot A's ZOR Amount back");
+
+    juce::MemoryBlock afterA;
+    plugin.getStateInformation (afterA);
+    const auto blockAfterA = pluginBlockOf (afterA);
+    check.expect (blockAfterA != nullptr && blockAfterA->getStringAttribute ("isStateA") == "1"
+                      && std::abs (slotAmount (*blockAfterA, "STATE_B") - 0.5f) < 1.0e-4f,
+                  "slot A is active again and slot B kept its state");
+
+    plugin.setStateInformation (defaults.getData(), (int) defaults.getSize());
+}
+
 int runChecks (const juce::String& bundlePath)
 {
     Checker check;
@@ -151,6 +276,34 @@ int runChecks (const juce::String& bundlePath)
         check.expect (std::abs (amount->getValue() - original) < 1.0e-4f, "restoring the state brings ZOR Amount back");
     }
 
+    if (amount != nullptr)
+        checkSlotsTravelWithTheHostState (check, *plugin, *amount, saved);
+
+    // The sound follows ZOR Amount and ZOR Drive (the other controls at their
+    // defaults: trims 0 dB, mix 100 %, limiter Off). Eight blocks let the 20 ms
+    // ramps settle.
+    auto* drive = findParameter (*plugin, "ZOR Drive");
+    check.expect (drive != nullptr, "ZOR Drive is found");
+
+    if (amount != nullptr && drive != nullptr)
+    {
+        const auto input = lastSineInput (8);
+
+        amount->setValueNotifyingHost (0.0f);
+        const auto dry = processSine (*plugin, 8);
+        check.expect (maxDifference (dry, input) < 1.0e-6f, "ZOR Amount 0 passes the input through");
+
+        amount->setValueNotifyingHost (1.0f);
+        drive->setValueNotifyingHost (0.0f);
+        const auto gentle = processSine (*plugin, 8);
+        check.expect (maxDifference (gentle, input) > 0.01f, "ZOR Amount 1 adds the distorted path");
+
+        drive->setValueNotifyingHost (1.0f);
+        const auto driven = processSine (*plugin, 8);
+        check.expect (allFinite (driven), "driven audio comes out finite");
+        check.expect (maxDifference (driven, gentle) > 0.01f, "ZOR Drive changes the sound");
+    }
+
     plugin->releaseResources();
     plugin.reset();
 
@@ -174,7 +327,7 @@ public:
     void initialise (const juce::String& commandLine) override
     {
         const auto bundle = commandLine.unquoted().trim();
-        juce::MessageManager::callAsync ([bundle]
+        juce::MessageManager::callAsync ([this, bundle]
         {
             const auto result = bundle.isEmpty() ? 2 : runChecks (bundle);
             setApplicationReturnValue (result);
