@@ -241,6 +241,10 @@ void ZorAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpected
 
 void ZorAudioProcessor::fillEmptySlotsOnce()
 {
+    // prepareToPlay runs on the host's thread: keep a concurrent host state
+    // call from interleaving with the fill.
+    const juce::ScopedLock operationLock (slotOperationLock);
+
     if (slotsInitialised)
         return;
 

@@ -72,3 +72,49 @@ TEST (AutomationThread, TrackedParameterChangeAllocatesNothing)
     processor.timerCallback();
     EXPECT_TRUE (processor.slotDirty[0].load()) << "the timer runs the deferred test";
 }
+
+TEST (AudioThread, ProcessBlockAllocatesNothing)
+{
+    ZorAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+
+    auto set = [&processor] (const char* id, float value)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+
+    // Every stage busy: both filters on, limiter Safe, a delay, Dual Mono.
+    set (ParamIDs::hpfHz, 120.0f);
+    set (ParamIDs::lpfHz, 8000.0f);
+    set (ParamIDs::limiterButton, 1.0f);
+    set (ParamIDs::msDelayForPhase, 3.0f);
+    set (ParamIDs::channelMode, 1.0f);
+    processor.timerCallback(); // run the deferred dirty test now, not while measuring
+
+    juce::AudioBuffer<float> buffer (2, 1000); // longer than prepared: split into pieces
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+
+    auto runBlocks = [&] (int count)
+    {
+        for (int block = 0; block < count; ++block)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
+
+            measuring = true;
+            processor.processBlock (buffer, midi);
+            measuring = false;
+        }
+    };
+
+    runBlocks (4);  // controls ramping
+    runBlocks (8);  // settled
+    set (ParamIDs::zorFreq, 300.0f);
+    runBlocks (2);  // ramping again
+
+    EXPECT_EQ (allocationsWhileMeasuring.load(), 0);
+}
