@@ -23,6 +23,13 @@ void* countedAllocation (std::size_t size)
 }
 } // namespace
 
+// GCC pairs the replaced operator new with the free() below when it inlines
+// a delete and warns, although both sides are ours and use malloc/free.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic push
+ #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new (std::size_t size)
 {
     if (auto* p = countedAllocation (size))
@@ -47,6 +54,10 @@ void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic pop
+#endif
 
 TEST (AutomationThread, TrackedParameterChangeAllocatesNothing)
 {
