@@ -71,7 +71,7 @@ bool readBoundedText (const juce::File& file, juce::String& text)
     if (bytesRead > static_cast<size_t> (maxPresetFileBytes))
         return false;
 
-    text = juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize()));
+    text = stringFromUntrustedText (data.getData(), data.getSize());
     return true;
 }
 

@@ -1,10 +1,28 @@
 #include "processor/safe_xml.h"
 
+#include <limits>
+
 namespace
 {
 // Magic number the framework writes in front of binary-wrapped XML.
 constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 
+bool containsProcessingInstructionAfterDeclaration (const juce::String& text)
+{
+    auto rest = text.getCharPointer().findEndOfWhitespace();
+
+    if (rest.compareUpTo (juce::CharPointer_ASCII ("<?"), 2) == 0)
+    {
+        const auto end = rest.indexOf (juce::CharPointer_ASCII ("?>"));
+
+        if (end < 0)
+            return true;
+
+        rest += end + 2;
+    }
+
+    return rest.indexOf (juce::CharPointer_ASCII ("<?")) >= 0;
+}
 } // namespace
 
 bool xmlNestingExceeds (const juce::String& text, int maxDepth)
@@ -81,9 +99,42 @@ bool xmlNestingExceeds (const juce::String& text, int maxDepth)
     return false;
 }
 
+juce::String stringFromUntrustedText (const void* data, size_t sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes == 0 || sizeInBytes > static_cast<size_t> (std::numeric_limits<int>::max()))
+        return {};
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    const auto size = static_cast<int> (sizeInBytes);
+
+    // The framework converts UTF-16 into a valid string of its own.
+    if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
+        return juce::String::createStringFromData (data, size);
+
+    auto* text = reinterpret_cast<const char*> (bytes);
+    auto length = size;
+
+    if (length >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
+    {
+        text += 3;
+        length -= 3;
+    }
+
+    if (! juce::CharPointer_UTF8::isValidString (text, length))
+        return {};
+
+    return juce::String::fromUTF8 (text, length);
+}
+
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 {
     if (text.isEmpty() || xmlNestingExceeds (text, maxUntrustedXmlDepth))
+        return nullptr;
+
+    // Processing instructions are only allowed as the leading XML declaration:
+    // the framework's parser loops forever on one inside an element that text
+    // follows (it skips the instruction as white space, then rolls back to it).
+    if (containsProcessingInstructionAfterDeclaration (text))
         return nullptr;
 
     // None of our formats carries a document type. The framework expands
@@ -116,5 +167,5 @@ std::unique_ptr<juce::XmlElement> getXmlFromUntrustedBinary (const void* data, s
 
     const auto length = juce::jmin (sizeInBytes - headerSize, static_cast<size_t> (storedLength));
 
-    return parseUntrustedXml (juce::String::fromUTF8 (bytes + headerSize, static_cast<int> (length)));
+    return parseUntrustedXml (stringFromUntrustedText (bytes + headerSize, length));
 }

@@ -13,6 +13,13 @@ inline constexpr int maxUntrustedXmlDepth = 64;
 // True when elements in the text nest deeper than maxDepth.
 bool xmlNestingExceeds (const juce::String& text, int maxDepth);
 
+// Text of untrusted bytes, or an empty string when they are not valid UTF-8.
+// A juce::String must never hold broken UTF-8: stepping through a truncated
+// multi-byte sequence skips the terminating zero and reads past the buffer.
+// UTF-16 text with a byte-order mark is converted; a UTF-8 byte-order mark is
+// dropped.
+juce::String stringFromUntrustedText (const void* data, size_t sizeInBytes);
+
 // The document's root element, or null when the text nests too deeply or does
 // not parse. Parsing from a string never opens external entities.
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);

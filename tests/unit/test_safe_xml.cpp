@@ -38,6 +38,9 @@ TEST (SafeXml, RefusesDeepDoctypeAndBrokenDocuments)
     EXPECT_EQ (parseUntrustedXml ("<!DOCTYPE r [<!ENTITY e \"&e;\">]><r>&e;</r>"), nullptr);
     EXPECT_EQ (parseUntrustedXml ("<!DOCTYPE r SYSTEM \"/etc/passwd\"><r/>"), nullptr);
     EXPECT_EQ (parseUntrustedXml ("<r><unclosed></r>"), nullptr);
+    EXPECT_EQ (parseUntrustedXml ("<r>a<?pi x?>b</r>"), nullptr); // the framework's parser never returns from this
+    EXPECT_EQ (parseUntrustedXml ("<?xml version=\"1.0\"?><r><?pi?></r>"), nullptr);
+    EXPECT_EQ (parseUntrustedXml ("<?xml version=\"1.0\""), nullptr);
     EXPECT_EQ (parseUntrustedXml (""), nullptr);
 
     auto ok = parseUntrustedXml ("<?xml version=\"1.0\"?>\n<ZORParamsV1><PARAM id=\"a\" value=\"1\"/></ZORParamsV1>");
@@ -65,4 +68,28 @@ TEST (SafeXml, BinaryWrapperChecksMagicAndLength)
     EXPECT_EQ (getXmlFromUntrustedBinary (wrongMagic.getData(), wrongMagic.getSize()), nullptr);
     EXPECT_EQ (getXmlFromUntrustedBinary (good.getData(), 8), nullptr);
     EXPECT_EQ (getXmlFromUntrustedBinary (nullptr, 100), nullptr);
+}
+
+TEST (SafeXml, UntrustedBytesBecomeTextOnlyWhenValid)
+{
+    const auto text = [] (std::initializer_list<int> bytes)
+    {
+        juce::MemoryBlock block;
+        for (auto b : bytes)
+            block.append (&b, 1);
+        return stringFromUntrustedText (block.getData(), block.getSize());
+    };
+
+    EXPECT_EQ (text ({ '<', 'a', '/', '>' }), "<a/>");
+    EXPECT_EQ (text ({ 0xef, 0xbb, 0xbf, 'x' }), "x");                                  // UTF-8 byte-order mark dropped
+    EXPECT_EQ (text ({ 'B', 0xc3, 0xa4, 's' }), juce::String (juce::CharPointer_UTF8 ("B\xc3\xa4s")));
+    EXPECT_EQ (text ({ 0xff, 0xfe, 'h', 0, 'i', 0 }), "hi");                            // UTF-16 converted
+
+    // A lead byte announcing more bytes than follow would let the string walk
+    // past its end; such text is refused as a whole.
+    EXPECT_TRUE (text ({ '<', 'a', '>', 0xf0 }).isEmpty());
+    EXPECT_TRUE (text ({ 'a', 0xe2, 0x82 }).isEmpty());
+    EXPECT_TRUE (text ({ 'a', 0x80, 'b' }).isEmpty());
+    EXPECT_TRUE (text ({ 0xef, 0xbb }).isEmpty());
+    EXPECT_TRUE (stringFromUntrustedText (nullptr, 4).isEmpty());
 }

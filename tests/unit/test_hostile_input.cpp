@@ -1,0 +1,163 @@
+// Randomly damaged copies of real host states, slot blobs and preset files:
+// whatever arrives, the plug-in must neither crash nor let a non-finite value
+// reach a parameter. The seeds are fixed, so a failure repeats.
+#include "processor/embedded_resources.h"
+#include "processor/plugin_processor.h"
+#include "processor/preset_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Rounds per test; ZOR_HOSTILE_ROUNDS raises it for a longer local run.
+int rounds (int standard)
+{
+    const auto requested = juce::SystemStats::getEnvironmentVariable ("ZOR_HOSTILE_ROUNDS", {}).getIntValue();
+    return requested > 0 ? requested : standard;
+}
+
+// One random change: flip a byte, drop a span, duplicate a span or splice in
+// a piece that often confuses parsers.
+void mutate (juce::MemoryBlock& data, juce::Random& random)
+{
+    static const char* const pieces[] = { "<", ">", "\"", "nan", "inf", "-1.", "999999999.", "<!DOCTYPE x>",
+                                          "&amp;", "&#0;", "<a><a><a>", "</ZORStateV1>", "=", ".", "\0" };
+    const auto size = static_cast<int> (data.getSize());
+
+    if (size == 0)
+    {
+        data.append ("<", 1);
+        return;
+    }
+
+    const auto at = random.nextInt (size);
+    auto* bytes = static_cast<char*> (data.getData());
+
+    switch (random.nextInt (4))
+    {
+        case 0:
+            bytes[at] = static_cast<char> (random.nextInt (256));
+            break;
+        case 1:
+            data.removeSection (static_cast<size_t> (at), static_cast<size_t> (random.nextInt (juce::jmin (64, size - at) + 1)));
+            break;
+        case 2:
+        {
+            const auto length = random.nextInt (juce::jmin (64, size - at) + 1);
+            juce::MemoryBlock span (bytes + at, static_cast<size_t> (length));
+            data.insert (span.getData(), span.getSize(), static_cast<size_t> (random.nextInt (size)));
+            break;
+        }
+        default:
+        {
+            const auto* piece = pieces[random.nextInt (juce::numElementsInArray (pieces))];
+            data.insert (piece, juce::jmax<size_t> (1, std::strlen (piece)), static_cast<size_t> (at));
+            break;
+        }
+    }
+}
+
+void expectFiniteParameters (ZorAudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+        ASSERT_TRUE (std::isfinite (parameter->getValue())) << parameter->getName (64);
+}
+
+// The framework's binary XML wrapper (magic number, length, text) around any bytes.
+juce::MemoryBlock wrapAsBinaryXml (const juce::MemoryBlock& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.getSize()));
+    out.write (text.getData(), text.getSize());
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock damagedCopy (const juce::MemoryBlock& original, juce::Random& random)
+{
+    auto copy = original;
+    for (int changes = 1 + random.nextInt (4); --changes >= 0;)
+        mutate (copy, random);
+    return copy;
+}
+} // namespace
+
+TEST (HostileInput, DamagedHostStatesNeverCrash)
+{
+    ZorAudioProcessor source;
+    source.prepareToPlay (48000.0, 512);
+    source.switchToSlotB();
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+
+    // The XML text inside the framework's binary wrapper, to damage the text too.
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    ASSERT_NE (xml, nullptr);
+    const auto text = xml->toString();
+    const juce::MemoryBlock textBytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    ZorAudioProcessor target;
+    juce::Random random (20261212);
+
+    for (int round = 0; round < rounds (4000); ++round)
+    {
+        const auto damaged = damagedCopy (state, random);
+        target.setStateInformation (damaged.getData(), static_cast<int> (damaged.getSize()));
+
+        const auto wrapped = wrapAsBinaryXml (damagedCopy (textBytes, random));
+        target.setStateInformation (wrapped.getData(), static_cast<int> (wrapped.getSize()));
+
+        expectFiniteParameters (target);
+    }
+
+    // Still a working instance afterwards.
+    target.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    EXPECT_FALSE (target.isStateA.load());
+}
+
+TEST (HostileInput, DamagedSlotBlobsNeverCrash)
+{
+    ZorAudioProcessor processor;
+    juce::MemoryBlock blob;
+    processor.captureCurrentState (blob);
+    juce::Random random (7);
+
+    for (int round = 0; round < rounds (4000); ++round)
+    {
+        const auto damaged = damagedCopy (blob, random);
+
+        if (processor.isValidSlotState (damaged))
+            processor.setSlotState (round % 2, damaged);
+
+        expectFiniteParameters (processor);
+    }
+}
+
+TEST (HostileInput, DamagedPresetFilesNeverCrash)
+{
+    ZorAudioProcessor processor;
+    ASSERT_NE (processor.presetManager, nullptr);
+
+    const auto folder = juce::File::createTempFile ("zor-hostile");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("Damaged.bre");
+
+    int size = 0;
+    const auto* data = getEmbeddedResource ("Zorageddon_bre", size);
+    ASSERT_NE (data, nullptr);
+    const juce::MemoryBlock preset (data, static_cast<size_t> (size));
+    juce::Random random (99);
+
+    for (int round = 0; round < rounds (4000); ++round)
+    {
+        const auto damaged = damagedCopy (preset, random);
+        ASSERT_TRUE (file.replaceWithData (damaged.getData(), damaged.getSize()));
+        processor.presetManager->loadPresetFile (file);
+        expectFiniteParameters (processor);
+    }
+
+    folder.deleteRecursively();
+}
