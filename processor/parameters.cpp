@@ -1,6 +1,7 @@
 #include "processor/parameters.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -16,9 +17,18 @@ const float frequencySkew = std::log (0.5f) / std::log (0.19517103f);
 
 // The framework's getDoubleValue: leading white space, sign, digits, point and
 // exponent; anything after (a unit) is ignored; no number gives 0.
+// The framework also reads "nan" and "inf": NaN counts as no number (0), and
+// anything beyond the float range is held at its edge, so a typed text can
+// never hand a parameter a non-finite value.
 float leadingNumber (const juce::String& text)
 {
-    return static_cast<float> (text.getDoubleValue());
+    const auto value = text.getDoubleValue();
+
+    if (std::isnan (value))
+        return 0.0f;
+
+    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
+    return static_cast<float> (juce::jlimit (-largest, largest, value));
 }
 
 bool isOffText (const juce::String& text)

@@ -199,3 +199,25 @@ TEST (ParameterReaders, SanitiseRawValues)
     EXPECT_FLOAT_EQ (finiteOrZero (std::numeric_limits<float>::quiet_NaN()), 0.0f);
     EXPECT_FLOAT_EQ (finiteOrZero (-1.5f), -1.5f);
 }
+
+// Hosts let users type any text; "nan" and "inf" are numbers to the framework.
+TEST_F (ProcessorFixture, TypedNonNumbersNeverReachAParameter)
+{
+    for (const char* id : { "zorDriveDb", "zorFreq", "zorAmount", "hpfHz", "lpfHz" })
+    {
+        auto& p = parameter (id);
+
+        for (const char* text : { "nan", "-nan", "inf", "-inf", "1e300", "-1e300" })
+        {
+            const auto normalised = p.getValueForText (text);
+            EXPECT_TRUE (std::isfinite (normalised)) << id << " " << text;
+            EXPECT_GE (normalised, 0.0f);
+            EXPECT_LE (normalised, 1.0f);
+        }
+    }
+
+    EXPECT_FLOAT_EQ (driveTextToValue ("nan"), 0.0f);
+    EXPECT_FLOAT_EQ (parameter ("zorDriveDb").convertFrom0to1 (parameter ("zorDriveDb").getValueForText ("inf")), 36.0f);
+    EXPECT_FLOAT_EQ (highPassTextToValue ("nan"), 0.0f);
+    EXPECT_FLOAT_EQ (lowPassTextToValue ("inf"), 20001.0f);
+}
