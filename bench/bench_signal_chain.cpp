@@ -3,16 +3,15 @@
 // second, printed as a rate) and the time per sample frame (s_per_frame, one
 // sample of every channel).
 #include "processor/plugin_processor.h"
+#include "tests/temporary_home.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <string>
 
 namespace
 {
@@ -127,18 +126,6 @@ void noiseInput (benchmark::State& state)
     auto processor = makeBusyProcessor (2);
     runBlocks (state, *processor, noiseBlock (2));
 }
-
-std::string makeTemporaryHome()
-{
-    const char* base = std::getenv ("TMPDIR");
-    std::string pattern = std::string (base != nullptr ? base : "/tmp") + "/zor-bench-home-XXXXXX";
-
-    if (mkdtemp (pattern.data()) == nullptr)
-        return {};
-
-    setenv ("HOME", pattern.c_str(), 1);
-    return pattern;
-}
 } // namespace
 
 BENCHMARK (settledPath)->ArgName ("channels")->Arg (1)->Arg (2);
@@ -149,20 +136,13 @@ BENCHMARK (noiseInput);
 // The processor writes its preset folders under HOME: point it at a scratch folder.
 int main (int argc, char** argv)
 {
-    const auto home = makeTemporaryHome();
+    const TemporaryHome home ("zor-bench-home");
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
 
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
+    if (! benchmark::ReportUnrecognizedArguments (argc, argv))
+        benchmark::RunSpecifiedBenchmarks();
 
-        if (! benchmark::ReportUnrecognizedArguments (argc, argv))
-            benchmark::RunSpecifiedBenchmarks();
-
-        benchmark::Shutdown();
-    }
-
-    if (! home.empty())
-        juce::File (home).deleteRecursively();
-
+    benchmark::Shutdown();
     return 0;
 }
