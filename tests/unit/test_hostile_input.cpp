@@ -161,3 +161,41 @@ TEST (HostileInput, DamagedPresetFilesNeverCrash)
 
     folder.deleteRecursively();
 }
+
+// Random names built from the characters that make paths interesting: whatever
+// is saved lands inside the User folder, and the factory presets stay as they are.
+TEST (HostileInput, RandomPresetNamesStayInsideTheUserFolder)
+{
+    ZorAudioProcessor processor;
+    auto& presets = *processor.presetManager;
+    ASSERT_TRUE (presets.userDir.isDirectory());
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto factoryDefault = presets.factoryDir.getChildFile ("Default.bre");
+    const auto factoryBytes = factoryDefault.loadFileAsString();
+    const auto filesBefore = home.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no).size();
+
+    const juce::String pieces[] = { "/", "//", ".", "..", "~", "\\", " ", "a", "B", "Factory", "User", "CON",
+                                    "nul", ":", "*", "?", "\"", "<", ">", "|", ".bre", "\t", juce::CharPointer_UTF8 ("\xc3\xa4") };
+    juce::Random random (4242);
+    int saved = 0;
+
+    for (int round = 0; round < rounds (600); ++round)
+    {
+        juce::String name;
+        for (int i = 1 + random.nextInt (8); --i >= 0;)
+            name << pieces[random.nextInt (juce::numElementsInArray (pieces))];
+
+        if (presets.saveUserPreset (name).code == PresetResult::ok)
+            ++saved;
+    }
+
+    EXPECT_GT (saved, 0);
+    EXPECT_EQ (factoryDefault.loadFileAsString(), factoryBytes);
+
+    for (const auto& file : home.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+        EXPECT_TRUE (file.isAChildOf (presets.factoryDir) || file.isAChildOf (presets.userDir)) << file.getFullPathName();
+
+    const auto userFiles = presets.userDir.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no).size();
+    EXPECT_EQ (home.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no).size(), filesBefore + userFiles);
+}
