@@ -304,6 +304,17 @@ int runChecks (const juce::String& bundlePath)
         check.expect (maxDifference (driven, gentle) > 0.01f, "ZOR Drive changes the sound");
     }
 
+    // The host can open the plug-in's window: a fixed 512 x 528 editor.
+    check.expect (plugin->hasEditor(), "the plug-in has an editor");
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        check.expect (editor != nullptr, "the editor opens");
+
+        if (editor != nullptr)
+            check.expect (editor->getWidth() == 512 && editor->getHeight() == 528,
+                          "the editor is 512 x 528 (" + juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()) + ")");
+    }
+
     plugin->releaseResources();
     plugin.reset();
 
