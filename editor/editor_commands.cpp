@@ -1,0 +1,313 @@
+// What the editor's buttons do, and how the mode buttons follow their parameters.
+#include "editor/plugin_editor.h"
+
+#include "processor/plugin_processor.h"
+
+namespace
+{
+const juce::String manualPageAddress ("https://brevok.com/manuals");
+const juce::String websiteAddress ("https://brevok.com");
+
+juce::Colour colourFromText (const char* argb) { return juce::Colour::fromString (argb); }
+
+int clampChoiceIndex (int index) { return juce::jlimit (0, 2, index); }
+} // namespace
+
+//==============================================================================
+int getChoiceIndex (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
+{
+    auto* parameter = state.getParameter (parameterId);
+    if (parameter == nullptr)
+        return 0;
+
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
+        return clampChoiceIndex (choice->getIndex());
+
+    return clampChoiceIndex (juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue())));
+}
+
+void setChoiceIndex (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, int index)
+{
+    auto* parameter = state.getParameter (parameterId);
+    if (parameter == nullptr)
+        return;
+
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) clampChoiceIndex (index)));
+    parameter->endChangeGesture();
+}
+
+int stepChoiceParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
+{
+    const int next = (getChoiceIndex (state, parameterId) + 1) % 3;
+    setChoiceIndex (state, parameterId, next);
+    return next;
+}
+
+//==============================================================================
+ZorAudioProcessorEditor::ButtonColourSet ZorAudioProcessorEditor::makeButtonColourSet (bool lightBackground, bool darkText)
+{
+    return { colourFromText (lightBackground ? "FFE6E7E8" : "FF2D2D2D"),
+             darkText ? colourFromText ("FF2D2D2D") : juce::Colours::white };
+}
+
+ZorAudioProcessorEditor::ButtonColourSet ZorAudioProcessorEditor::limiterModeColours (int mode)
+{
+    if (mode == 1)
+        return makeButtonColourSet (true);
+    if (mode == 2)
+        return makeButtonColourSet (true, true);
+    return makeButtonColourSet (false);
+}
+
+ZorAudioProcessorEditor::ButtonColourSet ZorAudioProcessorEditor::shortcutsButtonColours (bool enabled)
+{
+    return { colourFromText (enabled ? "FFD368AC" : "FF2D2D2D"), juce::Colours::white };
+}
+
+void ZorAudioProcessorEditor::applyButtonColourSet (BarButton& button, const ButtonColourSet& set)
+{
+    button.setCustomColours (set.background, set.text);
+}
+
+//==============================================================================
+void ZorAudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    if (auto* bar = dynamic_cast<BarButton*> (button); bar != nullptr && bar != &presetNameButton)
+        flashButtonOverlay (bar, 0.4f);
+
+    if (button == &slotAButton)
+        switchSlotTo (0);
+    else if (button == &slotBButton)
+        switchSlotTo (1);
+    else if (button == &prevPresetButton)
+        stepPreset (-1);
+    else if (button == &nextPresetButton)
+        stepPreset (1);
+    else if (button == &presetNameButton)
+        togglePresetMenu();
+    else if (button == &manualButton)
+        juce::URL (manualPageAddress).launchInDefaultBrowser();
+    else if (button == &websiteButton)
+        juce::URL (websiteAddress).launchInDefaultBrowser();
+    else if (button == &shortcutsButton)
+    {
+        processorRef.uiShortcutsEnabled.store (! processorRef.uiShortcutsEnabled.load (std::memory_order_relaxed),
+                                               std::memory_order_relaxed);
+        updateShortcutsButton();
+    }
+    else if (button == &limiterModeButton)
+    {
+        stepChoiceParameter (processorRef.apvts, "limiterButton");
+        updateLimiterModeButton();
+    }
+    else if (button == &channelModeButton)
+    {
+        // The attachment flips the parameter after this callback; restyle once it has.
+        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<ZorAudioProcessorEditor> (this)]
+                                         {
+                                             if (safeThis != nullptr && ! safeThis->isBeingDestroyed)
+                                                 safeThis->updateChannelModeButton();
+                                         });
+    }
+}
+
+void ZorAudioProcessorEditor::switchSlotTo (int target)
+{
+    if (target == 0)
+        processorRef.switchToSlotA();
+    else
+        processorRef.switchToSlotB();
+
+    // A switch can be refused (an empty slot): show the slot the processor really has.
+    syncActiveSlotWithProcessor();
+    refreshSlotPresetName (activeSlot);
+    ensureSlotCache (activeSlot);
+    updatePresetNameDisplay();
+}
+
+void ZorAudioProcessorEditor::syncActiveSlotWithProcessor()
+{
+    const bool a = processorRef.isStateA.load (std::memory_order_relaxed);
+    slotAButton.setActive (a);
+    slotBButton.setActive (! a);
+    activeSlot = a ? 0 : 1;
+}
+
+void ZorAudioProcessorEditor::stepPreset (int direction)
+{
+    if (dialogOverlayCount > 0)
+        return;
+
+    if (! presetListValid)
+        rebuildPresetList();
+
+    if (presetManager == nullptr || presetList.empty())
+        return;
+
+    auto name = slotPresetNames[activeSlot].trim();
+    if (name.isEmpty())
+        name = presetList.front().path;
+
+    const int count = static_cast<int> (presetList.size());
+    int index = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (presetList[(size_t) i].path.equalsIgnoreCase (name))
+        {
+            index = i;
+            break;
+        }
+    }
+
+    const int newIndex = (index + (direction < 0 ? -1 : 1) + count) % count;
+    applyPresetByName (presetList[(size_t) newIndex].path);
+}
+
+//==============================================================================
+void ZorAudioProcessorEditor::updateChannelModeButton()
+{
+    const auto layout = processorRef.getBusesLayout();
+    const int in = layout.inputBuses.isEmpty() ? 0 : layout.getMainInputChannels();
+    const int out = layout.outputBuses.isEmpty() ? 0 : layout.getMainOutputChannels();
+    const bool available = in == 2 && out == 2;
+    const bool dual = channelModeParameter != nullptr ? isOn (channelModeParameter) : channelModeButton.getToggleState();
+
+    channelModeButton.setToggleState (dual, juce::dontSendNotification);
+    channelModeButton.disableHoverOutline();
+
+    if (available)
+    {
+        channelModeButton.setInterceptsMouseClicks (true, true);
+        channelModeButton.setClickingTogglesState (true);
+        channelModeButton.setAutoContrastText (true);
+        channelModeButton.setButtonText (dual ? "DUAL MONO" : "STEREO");
+        if (dual)
+            channelModeButton.setCustomColours (colourFromText ("FFE6E7E8"), colourFromText ("FF000000"));
+        else
+            channelModeButton.setCustomColours (colourFromText ("FF2D2D2D"), juce::Colours::white);
+    }
+    else
+    {
+        // One channel: there is nothing to choose between.
+        channelModeButton.setInterceptsMouseClicks (false, false);
+        channelModeButton.setClickingTogglesState (false);
+        channelModeButton.resetHover();
+        channelModeButton.setAutoContrastText (false);
+        channelModeButton.setButtonText ("MONO");
+        channelModeButton.setCustomColours (colourFromText ("8C2D2D2D"), colourFromText ("FF8E8E8E"));
+    }
+
+    channelModeButton.repaint();
+}
+
+void ZorAudioProcessorEditor::updatePhaseAndFilterButtons()
+{
+    const bool post = isOn (filterButtonParameter);
+    const bool inverted = isOn (wetPolarityParameter);
+
+    filterPlacementButton.setButtonText (post ? "FILTERS: POST" : "FILTERS: PRE");
+    applyButtonColourSet (filterPlacementButton, makeButtonColourSet (post));
+
+    phaseButton.setButtonText (inverted ? "PH 180" : "PH 0");
+    applyButtonColourSet (phaseButton, makeButtonColourSet (inverted));
+}
+
+int ZorAudioProcessorEditor::readLimiterMode() const
+{
+    int mode = 0;
+    if (limiterChoiceParameter != nullptr)
+        mode = juce::roundToInt ((float) limiterChoiceParameter->getIndex());
+    else if (limiterButtonParameter != nullptr)
+        mode = juce::roundToInt (limiterButtonParameter->convertFrom0to1 (limiterButtonParameter->getValue()));
+
+    return juce::jlimit (0, 2, mode);
+}
+
+void ZorAudioProcessorEditor::updateLimiterModeButton()
+{
+    static const char* const texts[] = { "OFF", "SAFE", "AGGRO" };
+    const int mode = readLimiterMode();
+    limiterModeButton.setButtonText (texts[mode]);
+    applyButtonColourSet (limiterModeButton, limiterModeColours (mode));
+}
+
+void ZorAudioProcessorEditor::updateShortcutsButton()
+{
+    const bool enabled = processorRef.uiShortcutsEnabled.load (std::memory_order_relaxed);
+    shortcutsButton.setToggleState (enabled, juce::dontSendNotification);
+    applyButtonColourSet (shortcutsButton, shortcutsButtonColours (enabled));
+}
+
+//==============================================================================
+void ZorAudioProcessorEditor::refreshParameterDisplays()
+{
+    const bool bypassed = isOn (bypassOnParameter);
+    if (bypassed != lastBypassOn)
+    {
+        lastBypassOn = bypassed;
+        ledImageComponent.setVisible (! bypassed);
+
+        if (bypassed != bypassDimmed)
+        {
+            bypassDimmed = bypassed;
+            if (bypassed)
+                bypassOverlay.fadeInAndHold (200, 0.72f);
+            else
+                bypassOverlay.fadeOutAndHide (200);
+        }
+
+        updateZOrder();
+    }
+
+    const bool post = isOn (filterButtonParameter);
+    const bool inverted = isOn (wetPolarityParameter);
+    if (post != lastFilterButton || inverted != lastWetPolarity)
+    {
+        lastFilterButton = post;
+        lastWetPolarity = inverted;
+        updatePhaseAndFilterButtons();
+    }
+
+    const int limiterMode = readLimiterMode();
+    if (limiterMode != lastLimiterMode)
+    {
+        lastLimiterMode = limiterMode;
+        updateLimiterModeButton();
+    }
+
+    const bool dual = isOn (channelModeParameter);
+    if (dual != lastChannelMode)
+    {
+        lastChannelMode = dual;
+        updateChannelModeButton();
+    }
+
+    if (activeSlot == 0 || activeSlot == 1)
+    {
+        const bool dirty = processorRef.slotDirty[activeSlot].load (std::memory_order_relaxed);
+        if (dirty != slotDirty[activeSlot])
+        {
+            slotDirty[activeSlot] = dirty;
+            updatePresetNameDisplay();
+        }
+    }
+}
+
+void ZorAudioProcessorEditor::tickAnimations (juce::uint32 now)
+{
+    infoPanelHitbox.tickAnimation (now);
+
+    bypassOverlay.tick (now);
+    presetFlashOverlay.tick (now);
+    slotFlashOverlay.tick (now);
+
+    inputSlider.tickCaption (now);
+    outputSlider.tickCaption (now);
+
+    hpfOverlay.tick (now);
+    mixOverlay.tick (now);
+    lpfOverlay.tick (now);
+
+    delayControl.tickAnimation (now);
+}

@@ -1,0 +1,206 @@
+// The editor's side of choosing a preset: the cached preset list, its grouping
+// for the preset menu, the fallback name, and loading a preset into the active slot.
+#include "editor/plugin_editor.h"
+
+#include "processor/plugin_processor.h"
+#include "processor/preset_manager.h"
+
+#include <algorithm>
+
+namespace
+{
+const juce::String factoryDefaultPath ("Factory/Default");
+
+bool isFactoryDefault (const juce::String& path) { return path.equalsIgnoreCase (factoryDefaultPath); }
+
+PresetEntry factoryDefaultEntry() { return { factoryDefaultPath, "Default", true }; }
+} // namespace
+
+//==============================================================================
+bool comparePresetEntriesByPath (const PresetEntry& a, const PresetEntry& b)
+{
+    return a.path.compareNatural (b.path, false) < 0;
+}
+
+bool comparePresetEntriesForMenu (const PresetEntry& a, const PresetEntry& b, bool pinDefault)
+{
+    if (pinDefault)
+    {
+        const bool aIsDefault = isFactoryDefault (a.path);
+        const bool bIsDefault = isFactoryDefault (b.path);
+        if (aIsDefault != bIsDefault)
+            return aIsDefault;
+    }
+
+    return a.displayName.toLowerCase().compareNatural (b.displayName.toLowerCase()) < 0;
+}
+
+void sortPresetEntriesForMenu (std::vector<PresetEntry>& entries, bool pinDefault)
+{
+    std::sort (entries.begin(), entries.end(),
+               [pinDefault] (const PresetEntry& a, const PresetEntry& b) { return comparePresetEntriesForMenu (a, b, pinDefault); });
+}
+
+//==============================================================================
+bool ZorAudioProcessorEditor::splitPresetPath (const juce::String& path, juce::String& folder, juce::String& leaf)
+{
+    const int firstSlash = path.indexOfChar ('/');
+    if (firstSlash <= 0 || firstSlash == path.length() - 1)
+        return false;
+
+    folder = path.substring (0, firstSlash);
+    leaf = path.fromLastOccurrenceOf ("/", false, false);
+    return folder.isNotEmpty() && leaf.isNotEmpty();
+}
+
+bool ZorAudioProcessorEditor::isFactoryPresetPath (const juce::String& path)
+{
+    return path.startsWithIgnoreCase ("Factory/");
+}
+
+juce::File ZorAudioProcessorEditor::resolvePresetFileForName (const juce::String& name) const
+{
+    if (presetManager == nullptr || name.isEmpty())
+        return {};
+    return presetManager->resolvePresetFile (name);
+}
+
+bool ZorAudioProcessorEditor::presetFileExists (const juce::String& name) const
+{
+    return resolvePresetFileForName (name).existsAsFile();
+}
+
+void ZorAudioProcessorEditor::rebuildPresetList()
+{
+    if (presetManager == nullptr)
+        return;
+
+    presetList.clear();
+    for (const auto& rawName : presetManager->listPresets())
+    {
+        const auto path = rawName.trim();
+        if (path.isEmpty())
+            continue;
+
+        juce::String folder, leaf;
+        presetList.push_back ({ path, splitPresetPath (path, folder, leaf) ? leaf : path, isFactoryPresetPath (path) });
+    }
+
+    std::sort (presetList.begin(), presetList.end(), comparePresetEntriesByPath);
+
+    if (std::none_of (presetList.begin(), presetList.end(), [] (const PresetEntry& e) { return isFactoryDefault (e.path); }))
+        presetList.push_back (factoryDefaultEntry());
+
+    presetListValid = true;
+}
+
+PresetFolderGroups ZorAudioProcessorEditor::groupPresetsByFolder() const
+{
+    PresetFolderGroups groups;
+
+    for (const auto& entry : presetList)
+    {
+        juce::String folder, leaf;
+        if (splitPresetPath (entry.path, folder, leaf))
+            groups.folders[folder].push_back ({ entry.path, leaf, entry.isFactory });
+        else
+            groups.ungrouped.push_back (entry);
+    }
+
+    for (auto& [folder, entries] : groups.folders)
+        sortPresetEntriesForMenu (entries, folder.equalsIgnoreCase ("Factory"));
+
+    std::sort (groups.ungrouped.begin(), groups.ungrouped.end(), comparePresetEntriesByPath);
+
+    if (groups.folders.empty() && groups.ungrouped.empty())
+        groups.ungrouped.push_back (factoryDefaultEntry());
+
+    return groups;
+}
+
+juce::String ZorAudioProcessorEditor::getFallbackPresetName()
+{
+    if (! presetListValid)
+        rebuildPresetList();
+
+    if (presetFileExists (factoryDefaultPath))
+        return factoryDefaultPath;
+
+    if (presetFileExists ("Default"))
+        return "Default";
+
+    for (const auto& entry : presetList)
+        if (entry.path.isNotEmpty() && presetFileExists (entry.path))
+            return entry.path;
+
+    return factoryDefaultPath;
+}
+
+void ZorAudioProcessorEditor::applyPresetByName (const juce::String& name)
+{
+    if (presetManager == nullptr)
+        return;
+
+    closePresetMenu();
+
+    auto n = name.trim();
+    if (n.isEmpty())
+        n = getFallbackPresetName();
+
+    auto file = resolvePresetFileForName (n);
+    if (! file.existsAsFile() && ! isFactoryDefault (n) && presetFileExists (factoryDefaultPath))
+    {
+        n = factoryDefaultPath;
+        file = resolvePresetFileForName (n);
+    }
+    if (! file.existsAsFile() && ! n.equalsIgnoreCase ("Default") && presetFileExists ("Default"))
+    {
+        n = "Default";
+        file = resolvePresetFileForName (n);
+    }
+
+    const int slot = activeSlot;
+    const auto refreshModeDisplays = [this]
+    {
+        refreshParameterDisplays();
+        updateLimiterModeButton();
+        updatePhaseAndFilterButtons();
+        updateChannelModeButton();
+    };
+
+    if (! file.existsAsFile())
+    {
+        // Nothing can be loaded: only the slot's name changes.
+        slotPresetNames[slot] = getFallbackPresetName();
+        processorRef.setCurrentPresetName (slot, slotPresetNames[slot]);
+        refreshModeDisplays();
+        ensureSlotCache (slot);
+    }
+    else
+    {
+        // A preset never switches the pedal in or out.
+        auto* bypass = getParameter ("bypassOn");
+        const bool wasBypassed = isOn (bypass);
+
+        presetManager->loadPresetFile (file);
+
+        const float bypassValue = wasBypassed ? 1.0f : 0.0f;
+        if (bypass != nullptr && bypass->getValue() != bypassValue)
+            bypass->setValueNotifyingHost (bypassValue);
+
+        slotPresetNames[slot] = n;
+        processorRef.setCurrentPresetName (slot, n);
+        refreshModeDisplays();
+
+        presetFlashOverlay.setBounds (presetNameButton.getBounds());
+        presetFlashOverlay.toFront (false);
+        presetFlashOverlay.trigger (50, 300, 0.4f, 1);
+        if (dialogOverlayCount > 0)
+            if (auto* top = topDialogOverlay.getComponent())
+                top->toFront (true);
+
+        recaptureSlotBaseline (activeSlot);
+    }
+
+    updatePresetNameDisplay();
+}
