@@ -8,9 +8,20 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+juce::JUCEApplicationBase* noApplication() { return nullptr; }
+} // namespace
+
 int main (int argc, char** argv)
 {
     const TemporaryHome home ("zor-test-home");
+
+    // Editor tests open real windows. Marking the process as an application makes
+    // the framework install its X error handlers, so the harmless errors of a
+    // display without a window manager (as under xvfb) do not end the process.
+    juce::JUCEApplicationBase::createInstance = &noApplication;
+
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
