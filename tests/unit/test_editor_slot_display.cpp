@@ -1,0 +1,188 @@
+// The A/B display: the slot buttons, the preset name with its dirty mark, the
+// per-slot cache and the flashes, in step with the processor.
+#include "editor_test_support.h"
+
+using namespace editor_test;
+
+namespace
+{
+class EditorSlots : public EditorFixture {};
+
+// Before the first prepareToPlay slot B is empty and switching to it fails.
+class EditorSlotsUnprepared : public EditorFixture
+{
+protected:
+    void prepareProcessor (ZorAudioProcessor&) override {}
+};
+
+constexpr int driveIndex = 2;   // zorDriveDb in the tracked order
+} // namespace
+
+TEST_F (EditorSlots, ClickingASlotSwitchesAndFlashesIt)
+{
+    processor->setCurrentPresetName (1, "User/Bass/Lead");
+    clickOn (peer->slotB());
+
+    EXPECT_FALSE (processor->isStateA.load());
+    EXPECT_EQ (peer->activeSlot(), 1);
+    EXPECT_TRUE (peer->slotB().active);
+    EXPECT_FALSE (peer->slotA().active);
+    EXPECT_EQ (peer->presetName().getButtonText(), " Lead ");
+
+    auto& flash = peer->slotFlashOverlay();
+    EXPECT_TRUE (flash.isVisible());
+    EXPECT_EQ (flash.getBounds(), peer->slotB().getBounds());
+    EXPECT_EQ (flash.fillColour, juce::Colour (0xFFFFFFFF));
+    EXPECT_FLOAT_EQ (flash.peakAlpha, 0.4f);
+    EXPECT_FALSE (flash.roundTopLeft);
+    EXPECT_TRUE (flash.roundTopRight);
+
+    // Clicking the active slot again flashes and keeps everything.
+    clickOn (peer->slotB());
+    EXPECT_EQ (peer->activeSlot(), 1);
+    EXPECT_EQ (peer->presetName().getButtonText(), " Lead ");
+}
+
+TEST_F (EditorSlotsUnprepared, AFailedSwitchLeavesTheDisplayOnTheProcessorsSlot)
+{
+    clickOn (peer->slotB());
+    EXPECT_TRUE (processor->isStateA.load());
+    EXPECT_EQ (peer->activeSlot(), 0);
+    EXPECT_TRUE (peer->slotA().active);
+    EXPECT_FALSE (peer->slotB().active);
+
+    pressLetter ('a');
+    EXPECT_TRUE (processor->isStateA.load());
+    EXPECT_EQ (peer->activeSlot(), 0);
+    EXPECT_TRUE (peer->slotA().active);
+}
+
+TEST_F (EditorSlots, CopyReloadsTheOtherSlotAndAFailedCopyOnlyFlashes)
+{
+    processor->setCurrentPresetName (0, "User/Mine");
+    parameter ("zorDriveDb").setValueNotifyingHost (0.9f);
+    pressLetter ('c');
+
+    juce::ValueTree stored;
+    ASSERT_TRUE (processor->getSlotStateTree (1, stored));
+    EXPECT_NEAR (stored.getChildWithProperty ("id", "zorDriveDb").getProperty ("value").toString().getFloatValue(),
+                 parameter ("zorDriveDb").convertFrom0to1 (0.9f), 1.0e-3f);
+    EXPECT_EQ (peer->slotPresetName (1), "User/Mine");
+    EXPECT_EQ (peer->slotDirty (1), processor->slotDirty[1].load());
+    EXPECT_EQ (peer->slotFlashOverlay().getBounds(), peer->slotB().getBounds());
+    EXPECT_EQ (peer->slotFlashOverlay().fillColour, juce::Colour (0xFFB84444));
+
+    // A state too large for a slot cannot be copied: B flashes just the same,
+    // but the editor does not reload B (it would pick up this new name).
+    pump (700);
+    processor->setCurrentPresetName (0, "User/Second");
+    processor->setCurrentPresetName (1, "User/Not Reloaded");
+    processor->apvts.state.setProperty ("oversized", juce::String::repeatedString ("x", 1100 * 1024), nullptr);
+    pressLetter ('c');
+    processor->apvts.state.removeProperty ("oversized", nullptr);
+
+    EXPECT_TRUE (peer->slotFlashOverlay().isVisible());
+    EXPECT_EQ (peer->slotFlashOverlay().getBounds(), peer->slotB().getBounds());
+    EXPECT_EQ (peer->slotFlashOverlay().fillColour, juce::Colour (0xFFB84444));
+    EXPECT_EQ (peer->slotPresetName (1), "User/Mine");
+    juce::String names[2];
+    processor->getCurrentPresetNames (names[0], names[1]);
+    EXPECT_EQ (names[1], "User/Not Reloaded") << "the copy must have failed";
+}
+
+TEST_F (EditorSlots, RedFlashGoesToTheInactiveSlotAndFollowsAcrossPanels)
+{
+    peer->flashSlotButton (-1);
+    EXPECT_EQ (peer->slotFlashOverlay().getBounds(), peer->slotB().getBounds());
+    EXPECT_EQ (peer->slotFlashOverlay().repeatsLeft, 2);
+
+    clickOn (peer->slotB());
+    peer->flashSlotButton (-1);
+    EXPECT_EQ (peer->slotFlashOverlay().getBounds(), peer->slotA().getBounds());
+
+    // A flash on a button inside the info panel draws inside that panel...
+    clickOn (peer->infoPanelHitbox());
+    peer->flashButtonOverlay (&peer->manual(), 0.4f);
+    EXPECT_EQ (peer->slotFlashOverlay().getParentComponent(), &peer->infoPanel());
+    EXPECT_EQ (peer->slotFlashOverlay().getBounds(), peer->manual().getBounds());
+
+    // ...and the next flash on "A" moves it back to the editor.
+    peer->flashSlotButton (0);
+    EXPECT_EQ (peer->slotFlashOverlay().getParentComponent(), editor.get());
+}
+
+TEST_F (EditorSlots, AHostStateRestoreMovesTheSlotDisplay)
+{
+    ZorAudioProcessor other;
+    other.prepareToPlay (48000.0, 512);
+    other.switchToSlotB();
+    other.setCurrentPresetName (1, "User/From Host");
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    pump (60);
+
+    EXPECT_FALSE (processor->isStateA.load());
+    EXPECT_EQ (peer->activeSlot(), 1);
+    EXPECT_TRUE (peer->slotB().active);
+    EXPECT_FALSE (peer->slotA().active);
+    EXPECT_EQ (peer->presetName().getButtonText(), " From Host ");
+}
+
+TEST_F (EditorSlots, ADirtySlotShowsItsMark)
+{
+    parameter ("zorAmount").setValueNotifyingHost (0.95f);
+    pump (60);
+    tick();
+    EXPECT_EQ (peer->presetName().getButtonText(), " Default * ");
+
+    // The inactive slot's mark does not show until the user switches to it.
+    processor->setSlotInfo (1, "User/Other", true, true, std::vector<float> (13, 0.0f));
+    processor->notifyStateChanged();
+    pump (60);
+    EXPECT_EQ (peer->presetName().getButtonText(), " Default * ");
+}
+
+TEST_F (EditorSlots, ASlotWithoutBaselineShowsItsOwnStoredValues)
+{
+    closeEditor();
+    parameter ("zorDriveDb").setValueNotifyingHost (0.9f);
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (processor->getSlotState (0, blob));
+    ASSERT_TRUE (processor->setSlotState (1, blob));
+    processor->setSlotInfo (1, "User/Stored", false, false, {});
+    parameter ("zorDriveDb").setValueNotifyingHost (0.2f);
+    openEditor();
+
+    ASSERT_TRUE (peer->slotHasValues (1));
+    EXPECT_NEAR (peer->slotValue (1, driveIndex), 0.9f, 1.0e-4f);
+    EXPECT_EQ (peer->slotPresetName (1), "User/Stored");
+}
+
+TEST (EditorFreeFunctions, TreeLookupsSearchDepthFirstAndRejectWhatIsNotANumber)
+{
+    juce::ValueTree tree ("ROOT");
+    juce::ValueTree child ("CHILD");
+    child.setProperty ("depth", 2, nullptr);
+    child.setProperty ("text", " 1.5 ", nullptr);
+    child.setProperty ("empty", "  ", nullptr);
+    child.setProperty ("nan", "nan", nullptr);
+    tree.appendChild (child, nullptr);
+    tree.setProperty ("top", 1.0, nullptr);
+
+    juce::var found;
+    EXPECT_TRUE (findPropertyInTree (tree, "depth", found));
+    EXPECT_EQ ((int) found, 2);
+    EXPECT_FALSE (findPropertyInTree (tree, "missing", found));
+
+    float value = -1.0f;
+    EXPECT_TRUE (readTreeFloat (tree, "top", value));
+    EXPECT_FLOAT_EQ (value, 1.0f);
+    EXPECT_TRUE (readTreeFloat (tree, "text", value));
+    EXPECT_FLOAT_EQ (value, 1.5f);
+    value = -1.0f;
+    EXPECT_FALSE (readTreeFloat (tree, "empty", value));
+    EXPECT_FALSE (readTreeFloat (tree, "nan", value));
+    EXPECT_FLOAT_EQ (value, -1.0f);
+}
