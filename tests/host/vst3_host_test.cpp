@@ -304,15 +304,27 @@ int runChecks (const juce::String& bundlePath)
         check.expect (maxDifference (driven, gentle) > 0.01f, "ZOR Drive changes the sound");
     }
 
-    // The host can open the plug-in's window: a fixed 512 x 528 editor.
+    // The host can open the plug-in's window (a fixed 512 x 528 editor), show it
+    // with its timers running, close it, and open it again.
     check.expect (plugin->hasEditor(), "the plug-in has an editor");
+    for (int round = 1; round <= 2; ++round)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        check.expect (editor != nullptr, "the editor opens");
+        check.expect (editor != nullptr, "the editor opens (round " + juce::String (round) + ")");
 
         if (editor != nullptr)
+        {
             check.expect (editor->getWidth() == 512 && editor->getHeight() == 528,
                           "the editor is 512 x 528 (" + juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()) + ")");
+            editor->setTopLeftPosition (20, 20);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+            check.expect (editor->isShowing(), "the editor shows on the desktop");
+        }
+
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     }
 
     plugin->releaseResources();
