@@ -321,7 +321,7 @@ void ZorAudioProcessorEditor::setupExtraPanel()
     }
 
     extraPanel.addAndMakeVisible (versionLabel);
-    versionLabel.setText ("ZOR v" + juce::String ("1.3.1"), juce::dontSendNotification);
+    versionLabel.setText ("ZOR v" + juce::String (JucePlugin_VersionString), juce::dontSendNotification);
     versionLabel.setFont (makeMontserratBoldFont (16.0f));
     versionLabel.setColour (juce::Label::textColourId, juce::Colour (0xFFFFFFFF));
     versionLabel.setJustificationType (juce::Justification::centred);
@@ -431,7 +431,27 @@ ZorAudioProcessorEditor::~ZorAudioProcessorEditor()
         infoPanelHitbox.setLookAndFeel (nullptr);
         hitboxLookAndFeel.reset();
         setLookAndFeel (nullptr);
+
+        if (! onMessageThread && messageManager != nullptr)
+            detachFromMessageThread();
     }
+}
+
+void ZorAudioProcessorEditor::detachFromMessageThread()
+{
+    // What follows this destructor (the members and the component bases) runs
+    // without the message thread's lock. Leave nothing there that the message
+    // thread could still reach: no window of our own, no parent, no running timer.
+    for (auto* button : { &presetNameButton, &prevPresetButton, &nextPresetButton, &slotAButton, &slotBButton,
+                          &extraPanelButton, &channelModeButton, &limiterModeButton, &phaseButton,
+                          &filterPlacementButton, &manualButton, &websiteButton, &shortcutsButton })
+        button->stopTimer();
+
+    if (isOnDesktop())
+        removeFromDesktop();
+
+    if (auto* parent = getParentComponent())
+        parent->removeChildComponent (this);
 }
 
 void ZorAudioProcessorEditor::endOpenGestures()

@@ -212,6 +212,7 @@ private:
     void releaseAttachments();
     void stopWidgetActivity();
     void destroyDialogOverlays();
+    void detachFromMessageThread();
 
     // Helpers
     void stepPreset (int direction);
