@@ -242,13 +242,7 @@ void ZorAudioProcessorEditor::setupExtraPanel()
     limiterModeButton.setAutoContrastText (true);
     limiterModeButton.getProperties().set ("role", "limiter");
 
-    extraPanel.addAndMakeVisible (phaseButton);
-    phaseButton.addListener (this);
-    phaseButton.setClickingTogglesState (true);
-    phaseButton.setFilledStyle();
-    phaseButton.setAutoContrastText (true);
-    if (wetPolarityParameter != nullptr)
-        phaseAttachment = std::make_unique<ButtonAttachment> (state, "wetPolarity", phaseButton);
+    setupModeToggle (phaseButton, phaseAttachment, "wetPolarity");
 
     extraPanel.addAndMakeVisible (delayControl);
     // The parameter is looked up on every call, so a missing one simply reads 0.
@@ -274,13 +268,7 @@ void ZorAudioProcessorEditor::setupExtraPanel()
                 parameter->endChangeGesture();
         });
 
-    extraPanel.addAndMakeVisible (filterPlacementButton);
-    filterPlacementButton.addListener (this);
-    filterPlacementButton.setClickingTogglesState (true);
-    filterPlacementButton.setFilledStyle();
-    filterPlacementButton.setAutoContrastText (true);
-    if (filterButtonParameter != nullptr)
-        filterPlacementAttachment = std::make_unique<ButtonAttachment> (state, "filterButton", filterPlacementButton);
+    setupModeToggle (filterPlacementButton, filterPlacementAttachment, "filterButton");
 
     struct SmallKnob
     {
@@ -326,6 +314,18 @@ void ZorAudioProcessorEditor::setupExtraPanel()
     versionLabel.setColour (juce::Label::textColourId, juce::Colour (0xFFFFFFFF));
     versionLabel.setJustificationType (juce::Justification::centred);
     versionLabel.setInterceptsMouseClicks (false, false);
+}
+
+void ZorAudioProcessorEditor::setupModeToggle (BarButton& button, std::unique_ptr<ButtonAttachment>& attachment,
+                                               const char* parameterId)
+{
+    extraPanel.addAndMakeVisible (button);
+    button.addListener (this);
+    button.setClickingTogglesState (true);
+    button.setFilledStyle();
+    button.setAutoContrastText (true);
+    if (getParameter (parameterId) != nullptr)
+        attachment = std::make_unique<ButtonAttachment> (processorRef.apvts, parameterId, button);
 }
 
 void ZorAudioProcessorEditor::setupPresetBar()

@@ -203,6 +203,8 @@ private:
     void setDoubleClickDefault (juce::Slider& knob, const juce::String& parameterId);
     void setupInfoPanel();
     void setupExtraPanel();
+    void setupModeToggle (BarButton& button, std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>& attachment,
+                          const char* parameterId);
     void setupPresetBar();
     void setupOverlays();
 

@@ -67,37 +67,27 @@ TEST_F (EditorTeardown, ClosingMidDragEndsEveryOpenGesture)
 {
     GestureRecorder gestures (*processor);
 
-    // A main knob, a fader and (in the extra panel) the delay field, each held
-    // down when the window closes.
-    const auto knob = editor->getLocalPoint (&peer->driveKnob(), peer->driveKnob().getLocalBounds().getCentre());
-    pressAt (knob);
-    dragTo (knob.translated (0, -30));
-    ASSERT_EQ (gestures.beginsOf ("zorDriveDb"), 1);
-    closeEditor();
-    clickInAnotherWindow();   // the pointer is released somewhere else
-    EXPECT_EQ (gestures.endsOf ("zorDriveDb"), 1);
+    // Presses on a control, drags, and closes the window while still holding.
+    const auto closeWhileDragging = [&] (juce::Component& control, juce::Point<int> pointInControl, const char* parameterId)
+    {
+        const auto start = editor->getLocalPoint (&control, pointInControl);
+        pressAt (start);
+        dragTo (start.translated (0, -30));
+        ASSERT_EQ (gestures.beginsOf (parameterId), 1) << parameterId;
+        closeEditor();
+        clickInAnotherWindow();   // the pointer is released somewhere else
+        EXPECT_EQ (gestures.endsOf (parameterId), 1) << parameterId;
+        openEditor();
+    };
 
-    openEditor();
-    auto& input = peer->inputSlider();
-    const auto track = input.getGeometry();
-    const auto fader = editor->getLocalPoint (&input, juce::Point<int> (input.getWidth() / 2, track.trackTop + track.trackHeight / 2));
-    pressAt (fader);
-    dragTo (fader.translated (0, -20));
-    ASSERT_EQ (gestures.beginsOf ("inputGain"), 1);
-    closeEditor();
-    clickInAnotherWindow();   // the pointer is released somewhere else
-    EXPECT_EQ (gestures.endsOf ("inputGain"), 1);
+    closeWhileDragging (peer->driveKnob(), peer->driveKnob().getLocalBounds().getCentre(), "zorDriveDb");
 
-    openEditor();
+    const auto track = peer->inputSlider().getGeometry();
+    closeWhileDragging (peer->inputSlider(), { peer->inputSlider().getWidth() / 2, track.trackTop + track.trackHeight / 2 }, "inputGain");
+
     clickOn (peer->extraPanelButton());
     pump (250);
-    const auto delay = editor->getLocalPoint (&peer->delayControl(), peer->delayControl().getLocalBounds().getCentre());
-    pressAt (delay);
-    dragTo (delay.translated (0, -20));
-    ASSERT_EQ (gestures.beginsOf ("msDelayForPhase"), 1);
-    closeEditor();
-    clickInAnotherWindow();   // the pointer is released somewhere else
-    EXPECT_EQ (gestures.endsOf ("msDelayForPhase"), 1);
+    closeWhileDragging (peer->delayControl(), peer->delayControl().getLocalBounds().getCentre(), "msDelayForPhase");
 
     EXPECT_TRUE (gestures.allClosed());
 }
