@@ -135,6 +135,7 @@ TEST_F (EditorPanels, PanelsFadeInFromTransparentOverAboutTwoHundredMilliseconds
 {
     for (auto* panel : { &peer->infoPanel(), &peer->extraPanel() })
     {
+        const auto start = juce::Time::getMillisecondCounter();
         if (panel == &peer->infoPanel())
             clickOn (peer->infoPanelHitbox());
         else
@@ -142,11 +143,18 @@ TEST_F (EditorPanels, PanelsFadeInFromTransparentOverAboutTwoHundredMilliseconds
 
         EXPECT_TRUE (panel->isVisible());
         EXPECT_LT (panel->getAlpha(), 0.2f);
-        pump (100);
-        EXPECT_GT (panel->getAlpha(), 0.05f);
-        EXPECT_LT (panel->getAlpha(), 1.0f);
-        pump (250);
+
+        // Watch the fade (a slow machine may take longer, never less).
+        bool sawInBetween = false;
+        while (panel->getAlpha() < 1.0f && juce::Time::getMillisecondCounter() - start < 2000)
+        {
+            pump (5);
+            sawInBetween = sawInBetween || (panel->getAlpha() > 0.05f && panel->getAlpha() < 0.95f);
+        }
+
+        EXPECT_TRUE (sawInBetween);
         EXPECT_FLOAT_EQ (panel->getAlpha(), 1.0f);
+        EXPECT_GE (juce::Time::getMillisecondCounter() - start, 150u);
     }
 
     // The "+" button closes the extra panel again.

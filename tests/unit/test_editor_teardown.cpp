@@ -221,7 +221,8 @@ TEST_F (EditorTeardown, SnapshotsOfTheWindowInItsStates)
     pump (300);
 
     pressLetter ('c');
-    pump (40);
+    auto& overlay = peer->slotFlashOverlay();
+    overlay.tick (overlay.phaseStartMs + 60);   // at the peak of the first flash
     const auto flash = zor::test::snapshot (*editor, "editor_slot_flash");
     const auto b = peer->slotB().getBounds().getCentre();
     EXPECT_NE (pixelAt (flash, b.x - 10, b.y + 10), pixelAt (rest, b.x - 10, b.y + 10));
