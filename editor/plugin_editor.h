@@ -114,6 +114,7 @@ public:
     //==============================================================================
     void mouseDown (const juce::MouseEvent& e) override;
     void visibilityChanged() override;
+    void focusGained (FocusChangeType cause) override;
     void parentHierarchyChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -2,6 +2,7 @@
 // for the preset menu, the fallback name, and loading a preset into the active slot.
 #include "editor/plugin_editor.h"
 
+#include "preset_ui/dialogs/dialog_launchers.h"
 #include "processor/plugin_processor.h"
 #include "processor/preset_manager.h"
 
@@ -178,15 +179,16 @@ void ZorAudioProcessorEditor::applyPresetByName (const juce::String& name)
     }
     else
     {
-        // A preset never switches the pedal in or out.
-        auto* bypass = getParameter ("bypassOn");
-        const bool wasBypassed = isOn (bypass);
-
-        presetManager->loadPresetFile (file);
-
-        const float bypassValue = wasBypassed ? 1.0f : 0.0f;
-        if (bypass != nullptr && bypass->getValue() != bypassValue)
-            bypass->setValueNotifyingHost (bypassValue);
+        // A preset never switches the pedal in or out: the loaded state carries the
+        // live bypass value, so the host hears of no bypass change at all.
+        if (! presetManager->loadPresetFile (file, true))
+        {
+            // The file is there but the manager refused it: nothing changed, and the
+            // slot keeps its name and baseline.
+            BreDialog::showNotice (*this, "Load Failed", "The preset could not be loaded.");
+            updatePresetNameDisplay();
+            return;
+        }
 
         slotPresetNames[slot] = n;
         processorRef.setCurrentPresetName (slot, n);

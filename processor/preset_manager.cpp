@@ -2,7 +2,9 @@
 
 #include "processor/app_data_folder.h"
 #include "processor/embedded_resources.h"
+#include "processor/parameters.h"
 #include "processor/safe_xml.h"
+#include "processor/state_tree.h"
 
 #include <cmath>
 
@@ -332,7 +334,7 @@ juce::String PresetManager::presetNameForFile (const juce::File& file) const
     return extensionStart >= 0 ? relative.substring (0, extensionStart) : relative;
 }
 
-bool PresetManager::loadPresetFile (const juce::File& file)
+bool PresetManager::loadPresetFile (const juce::File& file, bool keepLiveBypass)
 {
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return false;
@@ -357,6 +359,9 @@ bool PresetManager::loadPresetFile (const juce::File& file)
     tree.removeProperty (isStateAProperty, nullptr);
     tree.removeProperty (presetNameProperty, nullptr);
     replaceUnusableParameterValues (tree);
+
+    if (keepLiveBypass)
+        copyParamFromTree (apvts.copyState(), tree, ParamIDs::bypassOn);
 
     {
         const ScopedLoadFlags flags (loadingFlag, applyingFlag);

@@ -41,8 +41,10 @@ public:
     bool loadDefaultPreset();
 
     // Replaces the parameter state with a preset file's; true when it loaded.
-    // A missing, oversized, malformed or foreign file changes nothing.
-    bool loadPresetFile (const juce::File& file);
+    // A missing, oversized, malformed or foreign file changes nothing. With
+    // keepLiveBypass the file's bypass value is replaced by the live one before
+    // the state is replaced, so the load never moves (or re-announces) bypass.
+    bool loadPresetFile (const juce::File& file, bool keepLiveBypass = false);
 
     PresetResult savePreset (const juce::File& target);
     bool isValidPresetText (const juce::String& text) const;
