@@ -68,6 +68,12 @@ public:
 
     juce::KeyListener* keyListener() const { return editor.keyListener.get(); }
 
+    juce::Component* topDialog() const { return editor.topDialogOverlay.getComponent(); }
+    size_t dialogStackSize() const { return editor.dialogOverlays.size(); }
+    bool presetListValid() const { return editor.presetListValid; }
+    void askPresetNameAndSave() { editor.askPresetNameAndSave(); }
+    void askDeletePreset() { editor.askDeletePreset(); }
+
     void timerTick() { editor.timerCallback(); }
     void applyPresetByName (const juce::String& name) { editor.applyPresetByName (name); }
     void rebuildPresetList() { editor.rebuildPresetList(); }
