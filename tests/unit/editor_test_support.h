@@ -73,6 +73,7 @@ public:
     bool presetListValid() const { return editor.presetListValid; }
     void askPresetNameAndSave() { editor.askPresetNameAndSave(); }
     void askDeletePreset() { editor.askDeletePreset(); }
+    void setSlotPresetName (int slot, const juce::String& name) { editor.slotPresetNames[slot] = name; }
 
     void timerTick() { editor.timerCallback(); }
     void applyPresetByName (const juce::String& name) { editor.applyPresetByName (name); }
