@@ -76,15 +76,46 @@ protected:
     BreDialog::ConfirmContent* topQuestion() const { return topContent<BreDialog::ConfirmContent>(); }
     BreDialog::PresetNameContent* topTextDialog() const { return topContent<BreDialog::PresetNameContent>(); }
 
+    /** Other test processes share the virtual display and may take its keyboard focus
+        whenever the message loop runs. The window takes it back, as when the user clicks
+        into it again: the system focus returns, and the component that had the focus
+        inside the window gets it again. Focus moving inside the window is left alone. */
+    void takeBackWindowFocus()
+    {
+        auto* windowPeer = editor != nullptr ? editor->getPeer() : nullptr;
+
+        if (windowPeer == nullptr)
+            return;
+
+        if (! windowPeer->isFocused())
+            windowPeer->grabFocus();
+
+        if (juce::Component::getCurrentlyFocusedComponent() == nullptr)
+            windowPeer->handleFocusGain();
+    }
+
+    /** A key press delivered to the focused component of the focused window. */
+    void press (const juce::KeyPress& key)
+    {
+        takeBackWindowFocus();
+        pressKey (key);
+    }
+
+    bool hasFocus (juce::Component& c, bool orAChildOfIt = false)
+    {
+        takeBackWindowFocus();
+        return c.hasKeyboardFocus (orAChildOfIt);
+    }
+
     /** Types the text into whatever has the keyboard focus, one key press per character. */
     void typeText (const juce::String& text)
     {
         for (auto c : text)
-            pressKey (juce::KeyPress (static_cast<int> (c), {}, c));
+            press (juce::KeyPress (static_cast<int> (c), {}, c));
     }
 
-    void pressReturn (juce::ModifierKeys keys = {}) { pressKey (juce::KeyPress (juce::KeyPress::returnKey, keys, 0)); }
-    void pressEscape() { pressKey (juce::KeyPress (juce::KeyPress::escapeKey)); }
+    void pressReturn (juce::ModifierKeys keys = {}) { press (juce::KeyPress (juce::KeyPress::returnKey, keys, 0)); }
+    void pressEscape() { press (juce::KeyPress (juce::KeyPress::escapeKey)); }
 
     /** Title, message and the visible buttons' texts of the question on top. */
     struct Question

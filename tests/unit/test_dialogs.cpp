@@ -215,8 +215,8 @@ TEST_F (Dialogs, NoShortcutWorksWhileADialogIsOpen)
     const auto nameBefore = peer->slotPresetName (0);
 
     for (const char letter : { 'a', 'b', 'i', 'c', 'p' })
-        pressLetter (letter);
-    pressKey (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), 0));
+        press (juce::KeyPress ((int) letter, {}, (juce::juce_wchar) letter));
+    press (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), 0));
     pump();
 
     EXPECT_EQ (peer->activeSlot(), 0);
@@ -237,7 +237,7 @@ TEST_F (Dialogs, StackedDialogsHandTheFocusBack)
     auto* upperHost = topHost();
 
     ASSERT_NE (lowerHost, upperHost);
-    EXPECT_TRUE (upperHost->hasKeyboardFocus (true));
+    EXPECT_TRUE (hasFocus (*upperHost, true));
     EXPECT_GT (editor->getIndexOfChildComponent (upperHost), editor->getIndexOfChildComponent (lowerHost));
 
     pressEscape();
@@ -245,7 +245,7 @@ TEST_F (Dialogs, StackedDialogsHandTheFocusBack)
     EXPECT_EQ (upper.results, std::vector<int> { 0 });
     EXPECT_TRUE (lower.results.empty());
     ASSERT_EQ (topHost(), lowerHost);
-    EXPECT_TRUE (lowerHost->hasKeyboardFocus (true));
+    EXPECT_TRUE (hasFocus (*lowerHost, true));
 
     pressReturn();
     pump();
@@ -259,12 +259,12 @@ TEST_F (Dialogs, ATextDialogGetsItsFieldBackWhenANoticeAboveGoes)
     BreDialog::showTextInputDialog (*editor, "Save Preset", "Name", "", text.text());
     auto* field = &topTextDialog()->textEditor;
     BreDialog::showConfirmDialog (*editor, "Notice", "Read me", "OK", "", notice.confirm());
-    EXPECT_FALSE (field->hasKeyboardFocus (false));
+    EXPECT_FALSE (hasFocus (*field, false));
 
     pressEscape();
     pump();
     EXPECT_EQ (notice.results, std::vector<int> { 0 });
-    EXPECT_TRUE (field->hasKeyboardFocus (false));
+    EXPECT_TRUE (hasFocus (*field, false));
 
     // Restacking the dialog (as a flash over the preset bar does) keeps the focus in the field.
     topHost()->toFront (true);
@@ -278,11 +278,11 @@ TEST_F (Dialogs, FocusGivenToTheEditorGoesOnToTheOpenDialog)
     // As when the plug-in window gains the keyboard focus while a dialog is open.
     BreDialog::showConfirmDialog (*editor, "Question", "Sure?", "OK", "Cancel", nullptr);
     editor->grabKeyboardFocus();
-    EXPECT_TRUE (topHost()->hasKeyboardFocus (false));
+    EXPECT_TRUE (hasFocus (*topHost(), false));
 
     showTextDialog ("Lead", nullptr);
     editor->grabKeyboardFocus();
-    EXPECT_TRUE (topTextDialog()->textEditor.hasKeyboardFocus (false));
+    EXPECT_TRUE (hasFocus (topTextDialog()->textEditor, false));
 }
 
 TEST_F (Dialogs, TheBackdropSwallowsEveryClick)
@@ -319,7 +319,7 @@ TEST_F (Dialogs, AHandlerThatAsksAgainLeavesTheNewDialogOnTop)
 
     ASSERT_EQ (peer->dialogOverlayCount(), 1);
     EXPECT_EQ (readTopQuestion().title, "Second");
-    EXPECT_TRUE (topHost()->hasKeyboardFocus (true));
+    EXPECT_TRUE (hasFocus (*topHost(), true));
 
     pressReturn();
     pump();
@@ -369,7 +369,7 @@ TEST_F (Dialogs, TypingReplacesTheSelectedInitialTextAndReturnAnswersWithIt)
     auto* field = &topTextDialog()->textEditor;
     EXPECT_EQ (field->getText(), "My Preset");
     EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, 9));
-    EXPECT_TRUE (field->hasKeyboardFocus (false));
+    EXPECT_TRUE (hasFocus (*field, false));
 
     typeText ("Lead");
     pressReturn();
@@ -412,7 +412,7 @@ TEST_F (Dialogs, ClicksOnTheDialogNeverTakeTheFocusFromTheField)
     {
         const auto inEditor = editor->getLocalPoint (c, juce::Point<int> (4, 4));
         clickAt (inEditor);
-        EXPECT_TRUE (content->textEditor.hasKeyboardFocus (false)) << c->getName();
+        EXPECT_TRUE (hasFocus (content->textEditor, false)) << c->getName();
     }
 
     // A press on CONFIRM dragged off and released elsewhere does not click and leaves
@@ -421,7 +421,7 @@ TEST_F (Dialogs, ClicksOnTheDialogNeverTakeTheFocusFromTheField)
     dragTo ({ 5, 5 });
     releaseAt ({ 5, 5 });
     ASSERT_EQ (peer->dialogOverlayCount(), 1);
-    EXPECT_TRUE (content->textEditor.hasKeyboardFocus (false));
+    EXPECT_TRUE (hasFocus (content->textEditor, false));
 
     typeText ("a");
     EXPECT_EQ (content->textEditor.getText(), "a");
@@ -438,7 +438,7 @@ TEST_F (Dialogs, TheFieldOutlineShowsOnlyWithTheFocus)
         return field.createComponentSnapshot (field.getLocalBounds()).getPixelAt (0, field.getHeight() / 2);
     };
 
-    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    ASSERT_TRUE (hasFocus (field, false));
     EXPECT_GT (brightness (edgePixel()), 0.9f) << "white outline";
 
     field.giveAwayKeyboardFocus();

@@ -515,7 +515,7 @@ TEST_F (PresetFlows, TheAnswerDeletesThePresetTheQuestionNamed)
     // and a preset step is tried.
     hostNamesActiveSlot ("User/Other");
     ASSERT_EQ (peer->slotPresetName (0), "User/Other");
-    pressKey (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), 0));
+    press (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), 0));
     EXPECT_EQ (peer->slotPresetName (0), "User/Other") << "no preset step while a dialog is open";
     EXPECT_EQ (readTopQuestion().message, "Are you sure you want to permanently delete\n\"User/Asked\"?");
 
