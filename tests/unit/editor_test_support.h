@@ -82,6 +82,21 @@ public:
     juce::String getFallbackPresetName() { return editor.getFallbackPresetName(); }
     void flashSlotButton (int slot) { editor.flashSlotButton (slot); }
     void flashButtonOverlay (juce::Component* c, float peak) { editor.flashButtonOverlay (c, peak); }
+
+    void togglePresetMenu() { editor.togglePresetMenu(); }
+    void closePresetMenu() { editor.closePresetMenu(); }
+    void showStateMenu (int slot, juce::Component* anchor) { editor.showStateMenu (slot, anchor); }
+    void closeStateMenu() { editor.closeStateMenu(); }
+    bool copySlotToClipboard (int slot) { return editor.copySlotToClipboard (slot); }
+    bool pasteSlotFromClipboard (int slot) { return editor.pasteSlotFromClipboard (slot); }
+    const std::map<juce::String, bool>& presetFolderExpanded() const { return editor.presetFolderExpanded; }
+
+    /** Stands in for the preset folders: the menu lists exactly these entries. */
+    void setPresetList (std::vector<PresetEntry> entries)
+    {
+        editor.presetList = std::move (entries);
+        editor.presetListValid = true;
+    }
 };
 
 namespace editor_test

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/*  Small helpers shared by the preset menu and the A/B state menu, both framework
+    call-out boxes launched with the editor as parent. */
+
+/** A point given in `from`'s coordinates, in the coordinates of the box's parent
+    (screen coordinates when the box has no parent). */
+inline juce::Point<int> pointInCalloutParent (const juce::Component& from, const juce::Component& box, juce::Point<int> p)
+{
+    if (auto* parent = box.getParentComponent())
+        return parent->getLocalPoint (&from, p);
+
+    return from.localPointToGlobal (p);
+}
+
+/** Takes a call-out box off the screen now. The framework's dismiss() only posts this
+    same work to the message loop, which leaves the box showing (and modal) for one more
+    turn; the framework still deletes the box and its content on its own afterwards. */
+inline void dismissCalloutNow (juce::CallOutBox& box)
+{
+    box.exitModalState (0);
+    box.setVisible (false);
+}
