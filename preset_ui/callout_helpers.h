@@ -23,3 +23,30 @@ inline void dismissCalloutNow (juce::CallOutBox& box)
     box.exitModalState (0);
     box.setVisible (false);
 }
+
+/** The menus' close functions work on the message thread only. Returns true when the
+    caller is on it. Elsewhere posts `closeAgain` to it (unless the component is being
+    destroyed) and returns false; the posted call does nothing once the component is
+    gone. Without a message manager there is nothing to close: false. */
+template <typename ComponentType>
+bool isOnMessageThreadElsePost (ComponentType& component, bool isBeingDestroyed, void (ComponentType::*closeAgain)())
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr)
+        return false;
+
+    if (messageManager->isThisTheMessageThread())
+        return true;
+
+    if (! isBeingDestroyed)
+    {
+        juce::MessageManager::callAsync ([safeComponent = juce::Component::SafePointer<ComponentType> (&component), closeAgain]
+        {
+            if (auto* c = safeComponent.getComponent())
+                (c->*closeAgain)();
+        });
+    }
+
+    return false;
+}

@@ -202,23 +202,8 @@ void ZorAudioProcessorEditor::showPresetMenu()
 
 void ZorAudioProcessorEditor::closePresetMenu()
 {
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (messageManager == nullptr)
+    if (! isOnMessageThreadElsePost (*this, isBeingDestroyed, &ZorAudioProcessorEditor::closePresetMenu))
         return;
-
-    if (! messageManager->isThisTheMessageThread())
-    {
-        if (isBeingDestroyed)
-            return;
-
-        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<ZorAudioProcessorEditor> (this)]
-        {
-            if (auto* editor = safeThis.getComponent())
-                editor->closePresetMenu();
-        });
-        return;
-    }
 
     if (auto* box = dynamic_cast<juce::CallOutBox*> (presetCallout.getComponent()))
     {

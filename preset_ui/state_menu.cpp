@@ -221,23 +221,8 @@ void ZorAudioProcessorEditor::showStateMenu (int slot, juce::Component* anchorBu
 
 void ZorAudioProcessorEditor::closeStateMenu()
 {
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (messageManager == nullptr)
+    if (! isOnMessageThreadElsePost (*this, isBeingDestroyed, &ZorAudioProcessorEditor::closeStateMenu))
         return;
-
-    if (! messageManager->isThisTheMessageThread())
-    {
-        if (isBeingDestroyed)
-            return;
-
-        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<ZorAudioProcessorEditor> (this)]
-        {
-            if (auto* editor = safeThis.getComponent())
-                editor->closeStateMenu();
-        });
-        return;
-    }
 
     if (auto* box = dynamic_cast<juce::CallOutBox*> (stateCallout.getComponent()))
     {
