@@ -379,6 +379,12 @@ void PresetCalloutContent::resizeToRows()
 
     if (h != getHeight())
     {
+        // A fade-in still running would give the box its old size back when it ends.
+        auto& animator = juce::Desktop::getInstance().getAnimator();
+
+        if (animator.isAnimating (box))
+            animator.cancelAnimation (box, true);
+
         setBounds (getX(), getY(), getWidth(), h);
         box->setBounds (box->getX(), box->getY(), getWidth(), h);
     }

@@ -107,6 +107,15 @@ inline void pump (int milliseconds = 30)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+/** Ends a running fade of a component the way the desktop's animator does at its
+    end. Tests finish fades rather than wait for them: a test process whose window
+    loses the keyboard focus to another test's window counts as in the background,
+    and the framework then closes its call-out boxes within 200 ms. */
+inline void finishFade (juce::Component& c)
+{
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (&c, true);
+}
+
 /** Counts begin and end of change gestures per parameter, as a host sees them. */
 struct GestureRecorder : juce::AudioProcessorParameter::Listener
 {

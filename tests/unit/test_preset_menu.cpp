@@ -30,6 +30,12 @@ protected:
         peer->rebuildPresetList();
     }
 
+    void TearDown() override
+    {
+        EditorFixture::TearDown();
+        pump (60);   // delayed re-placements run out
+    }
+
     juce::CallOutBox* box() { return dynamic_cast<juce::CallOutBox*> (peer->presetCallout()); }
 
     PresetCalloutContent* content()
@@ -122,7 +128,7 @@ TEST_F (PresetMenu, OpensUnderThePresetBarWithTheFactoryPresets)
         EXPECT_TRUE ((bool) button->getProperties()[menuHoverLock]);
 
     // The box stays at its anchor after it has settled and faded in.
-    pump (200);
+    finishFade (*box());
     EXPECT_EQ (box()->getBounds(), juce::Rectangle<int> (54, 55, 406, 400));
     EXPECT_FLOAT_EQ (box()->getAlpha(), 1.0f);
 }
@@ -156,6 +162,18 @@ TEST_F (PresetMenu, FoldingAFolderShrinksTheMenuInPlaceAndStaysFolded)
     EXPECT_EQ (rows().size(), 24u);
     EXPECT_EQ (box()->getBounds(), juce::Rectangle<int> (54, 55, 406, 400));
     EXPECT_EQ (viewY(), 0);
+}
+
+TEST_F (PresetMenu, FoldingWhileTheMenuFadesInKeepsTheNewSize)
+{
+    saveUserPresets (5);
+    clickOn (peer->presetName());
+    ASSERT_NE (content(), nullptr);
+
+    clickRow (0);
+    finishFade (*box());
+    EXPECT_EQ (box()->getBounds(), juce::Rectangle<int> (54, 55, 406, 288));
+    EXPECT_FLOAT_EQ (box()->getAlpha(), 1.0f);
 }
 
 TEST_F (PresetMenu, FoldingALowerFolderPutsItsHeaderOnTop)
@@ -384,7 +402,7 @@ TEST_F (PresetMenu, Snapshots)
     const auto before = zor::test::renderComponent (*editor);
 
     openMenu();
-    pump (200);   // faded in
+    finishFade (*box());
     const auto unfolded = zor::test::snapshot (*editor, "preset_menu_open");
 
     // The current row's dark background, left of its check mark.

@@ -72,6 +72,7 @@ protected:
     void TearDown() override
     {
         EditorFixture::TearDown();
+        pump (200);   // delayed dismissals and fades run out
         clearClipboard();
     }
 
@@ -330,7 +331,7 @@ TEST_F (StateMenu, ASecondMenuReplacesTheFirst)
 TEST_F (StateMenu, AChoiceFadesTheMenuOut)
 {
     openMenu (0);
-    pump (200);
+    finishFade (*box());
     juce::Component::SafePointer<juce::Component> opened (box());
 
     choose (1);
@@ -349,7 +350,7 @@ TEST_F (StateMenu, Snapshot)
     ASSERT_TRUE (peer->copySlotToClipboard (0));   // paste enabled
 
     openMenu (0);
-    pump (200);   // faded in
+    finishFade (*box());
     const auto image = zor::test::snapshot (*editor, "state_menu_open");
 
     // The "Copy state" row's resting fill, left of its text.
@@ -378,7 +379,7 @@ TEST_F (StateMenuTeardown, ClosingTheWindowWithTheMenuOpenLeavesNothingBehind)
 TEST_F (StateMenuTeardown, ClosingTheWindowDuringTheFadeOut)
 {
     openMenu (0);
-    pump (200);
+    finishFade (*box());
     choose (1);   // fade-out and delayed dismissal under way
 
     closeEditor();
