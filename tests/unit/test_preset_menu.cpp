@@ -4,6 +4,8 @@
 #include "snapshot_helper.h"
 #include "synthetic_mouse.h"
 
+#include "preset_ui/dialogs/dialog_contents.h"
+#include "preset_ui/dialogs/embedded_dialog_host.h"
 #include "preset_ui/preset_callout_content.h"
 
 #include <thread>
@@ -93,6 +95,13 @@ protected:
         for (int i = 1; i <= count; ++i)
             ASSERT_EQ (processor->presetManager->saveUserPreset ("Lead " + juce::String (i)).code, 0);
         peer->rebuildPresetList();
+    }
+
+    template <typename ContentType>
+    ContentType* topDialogContent()
+    {
+        auto* host = dynamic_cast<BreDialog::EmbeddedDialogHost*> (peer->topDialog());
+        return host != nullptr ? dynamic_cast<ContentType*> (host->getContent()) : nullptr;
     }
 
     std::array<BarButton*, 3> presetBar() { return { &peer->prevPreset(), &peer->presetName(), &peer->nextPreset() }; }
@@ -303,6 +312,26 @@ TEST_F (PresetMenu, ClickingAPresetAppliesItToTheActiveSlot)
         EXPECT_FALSE ((bool) button->getProperties()[menuHoverLock]);
     pump();
     EXPECT_EQ (openedBox, nullptr);
+}
+
+TEST_F (PresetMenu, SaveAndDeleteRowsStartTheirFlows)
+{
+    openMenu();
+    clickRow ((int) rows().size() - 2);   // Save Preset
+    EXPECT_EQ (peer->presetCallout(), nullptr);
+    EXPECT_EQ (peer->dialogOverlayCount(), 1);
+    EXPECT_NE (topDialogContent<BreDialog::PresetNameContent>(), nullptr);
+
+    closeEditor();
+    openEditor();
+    saveUserPresets (1);
+    peer->applyPresetByName ("User/Lead 1");
+
+    openMenu();
+    clickRow ((int) rows().size() - 1);   // Delete Current Preset
+    EXPECT_EQ (peer->presetCallout(), nullptr);
+    EXPECT_EQ (peer->dialogOverlayCount(), 1);
+    EXPECT_NE (topDialogContent<BreDialog::ConfirmContent>(), nullptr);
 }
 
 TEST_F (PresetMenu, TheToggleBlocksReopeningFor220Milliseconds)
