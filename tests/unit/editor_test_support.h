@@ -83,7 +83,6 @@ public:
     void flashSlotButton (int slot) { editor.flashSlotButton (slot); }
     void flashButtonOverlay (juce::Component* c, float peak) { editor.flashButtonOverlay (c, peak); }
 
-    void togglePresetMenu() { editor.togglePresetMenu(); }
     void closePresetMenu() { editor.closePresetMenu(); }
     void showStateMenu (int slot, juce::Component* anchor) { editor.showStateMenu (slot, anchor); }
     void closeStateMenu() { editor.closeStateMenu(); }
