@@ -325,7 +325,9 @@ TEST_F (StateMenu, ASecondMenuReplacesTheFirst)
     EXPECT_NE (box(), first.getComponent());
     EXPECT_EQ (row (0)->getButtonText(), "Copy B to A");
     if (first != nullptr)
+    {
         EXPECT_FALSE (first->isVisible());
+    }
 }
 
 TEST_F (StateMenu, AChoiceFadesTheMenuOut)
