@@ -16,7 +16,7 @@ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
       -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
-cmake --build "$build_dir" --target zor_tests
+cmake --build "$build_dir" --target zor_tests zor_editor_tests
 
 cd "$build_dir"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
