@@ -15,8 +15,7 @@ constexpr double lowestSampleRate = 8000.0;
 constexpr int fallbackBlockSize = 64;
 
 constexpr float nyquistFraction = 0.49f;
-constexpr float topFrequencyHz = 20000.0f;
-constexpr float lowestCutoffHz = 10.0f;
+constexpr float topCutHz = 20000.0f;              // the fixed low-pass stage
 constexpr float filterResonance = 0.70710677f;   // 1 / sqrt 2: a plain 12 dB/octave slope
 constexpr float audibleWeight = 1.0e-6f;         // below this a blend weight counts as silent
 
@@ -58,25 +57,10 @@ float highestFilterHz (float sampleRate) noexcept
     return nyquistFraction * sampleRate;
 }
 
-// A filter value that is missing or not a number counts as the filter's Off value.
-float readFilterHz (const std::atomic<float>* value, float offHz) noexcept
-{
-    if (value == nullptr)
-        return offHz;
-
-    const auto hz = value->load (std::memory_order_relaxed);
-    return std::isfinite (hz) ? hz : offHz;
-}
-
-bool readSwitch (const std::atomic<float>* value) noexcept
-{
-    return value != nullptr && value->load (std::memory_order_relaxed) > 0.5f;
-}
-
 float highPassCutoffOrOff (float hpfHz) noexcept
 {
     const auto r = roundHalfAwayFromZero (hpfHz);
-    return r >= lowestCutoffHz ? std::min (r, topFrequencyHz) : lowestCutoffHz;
+    return r >= lowestFilterCutoffHz ? std::min (r, highestFilterCutoffHz) : lowestFilterCutoffHz;
 }
 
 // The high-pass cutoff is kept below Nyquist like the low-pass: a state-variable
@@ -89,7 +73,7 @@ float highPassCutoff (float hpfHz, float sampleRate) noexcept
 float clampLowPassCutoff (float lpfHz, float sampleRate) noexcept
 {
     const auto r = roundHalfAwayFromZero (lpfHz);
-    const auto c = r > topFrequencyHz ? topFrequencyHz : juce::jlimit (lowestCutoffHz, topFrequencyHz, r);
+    const auto c = r > highestFilterCutoffHz ? highestFilterCutoffHz : juce::jlimit (lowestFilterCutoffHz, highestFilterCutoffHz, r);
     return std::min (highestFilterHz (sampleRate), c);
 }
 
@@ -143,19 +127,19 @@ ControlValues readControlValues (const ZorAudioProcessor& processor) noexcept
 {
     ControlValues v {};
     v.active = readSwitch (processor.bypassOnValue) ? 0.0f : 1.0f;
-    v.inputGain = gainFromDb (readClampedValue (processor.inputGainValue, 0.0f, -30.0f, 30.0f));
-    v.outputGain = gainFromDb (readClampedValue (processor.outputGainValue, 0.0f, -30.0f, 30.0f));
-    v.globalMix = readClampedValue (processor.globalMixValue, 100.0f, 0.0f, 100.0f) / 100.0f;
-    v.drive = readClampedValue (processor.zorDriveDbValue, 18.0f, 0.0f, 36.0f);
-    v.frequency = readClampedValue (processor.zorFreqValue, 1000.0f, 30.0f, 5000.0f);
-    v.amount = readClampedValue (processor.zorAmountValue, 0.5f, 0.0f, 1.0f);
-    v.placement = readChoiceIndex (processor.filterButtonValue, 1) == static_cast<int> (FilterPlacement::postPedal) ? 1.0f : 0.0f;
+    v.inputGain = gainFromDb (readClampedValue (processor.inputGainValue, Params::inputGain));
+    v.outputGain = gainFromDb (readClampedValue (processor.outputGainValue, Params::outputGain));
+    v.globalMix = readClampedValue (processor.globalMixValue, Params::globalMix) / 100.0f;
+    v.drive = readClampedValue (processor.zorDriveDbValue, Params::zorDriveDb);
+    v.frequency = readClampedValue (processor.zorFreqValue, Params::zorFreq);
+    v.amount = readClampedValue (processor.zorAmountValue, Params::zorAmount);
+    v.placement = readChoiceIndex (processor.filterButtonValue, Params::filterButton) == static_cast<int> (FilterPlacement::postPedal) ? 1.0f : 0.0f;
     v.polarity = readSwitch (processor.wetPolarityValue) ? -1.0f : 1.0f;
-    v.delayMs = readClampedValue (processor.msDelayForPhaseValue, 0.0f, 0.0f, 6.0f);
-    v.hpfHz = readFilterHz (processor.hpfHzValue, highPassOffHz);
-    v.lpfHz = readFilterHz (processor.lpfHzValue, lowPassOffHz);
-    v.limiterMode = readChoiceIndex (processor.limiterButtonValue, 2);
-    v.channelMode = readChoiceIndex (processor.channelModeValue, 1);
+    v.delayMs = readClampedValue (processor.msDelayForPhaseValue, Params::msDelayForPhase);
+    v.hpfHz = readFiniteValue (processor.hpfHzValue, Params::hpfHz);
+    v.lpfHz = readFiniteValue (processor.lpfHzValue, Params::lpfHz);
+    v.limiterMode = readChoiceIndex (processor.limiterButtonValue, Params::limiterButton);
+    v.channelMode = readChoiceIndex (processor.channelModeValue, Params::channelMode);
     return v;
 }
 
@@ -282,7 +266,7 @@ void ZorAudioProcessor::prepareFilters (double sampleRate)
 
     lowCutStage.setCoefficients (Coefficients::makeHighPass (sampleRate, 20.0f, 0.7f));
     subCutStage.setCoefficients (Coefficients::makeHighPass (sampleRate, 12.0f, 0.707f));
-    topCutStage.setCoefficients (Coefficients::makeLowPass (sampleRate, std::min (highestFilterHz (fs), topFrequencyHz), 0.7f));
+    topCutStage.setCoefficients (Coefficients::makeLowPass (sampleRate, std::min (highestFilterHz (fs), topCutHz), 0.7f));
     driveBandPass.setCoefficients (Coefficients::makeBandPass (sampleRate, bandPassCentre (controls.frequency, fs),
                                                                bandPassQ (controls.drive)));
 
