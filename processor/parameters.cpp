@@ -46,6 +46,17 @@ double logPositionAboveCentre (float hz, float centreHz)
     return std::log (static_cast<double> (hz) / centreHz) / std::log (static_cast<double> (highestFilterCutoffHz) / centreHz);
 }
 
+// The value a text is made from: a value that is not a number shows as the
+// default, and every value is held to the parameter's range, so the whole-number
+// conversions below can never see a value outside the int range.
+float displayedValue (float value, const FloatParameterInfo& parameter)
+{
+    if (! std::isfinite (value))
+        return parameter.defaultValue;
+
+    return juce::jlimit (parameter.minimum, parameter.maximum, value);
+}
+
 template <typename Attributes>
 Attributes withTextFunctions (juce::String (*toText) (float, int), float (*fromText) (const juce::String&))
 {
@@ -181,6 +192,7 @@ juce::NormalisableRange<float> makeLowPassRange()
 //==============================================================================
 juce::String driveValueToText (float value, int)
 {
+    value = displayedValue (value, Params::zorDriveDb);
     return juce::String (value, 1) + " dB";
 }
 
@@ -191,6 +203,8 @@ float driveTextToValue (const juce::String& text)
 
 juce::String frequencyValueToText (float value, int)
 {
+    value = displayedValue (value, Params::zorFreq);
+
     if (value >= 1000.0f)
         return juce::String (value / 1000.0f, 2) + " kHz";
 
@@ -204,6 +218,7 @@ float frequencyTextToValue (const juce::String& text)
 
 juce::String amountValueToText (float value, int)
 {
+    value = displayedValue (value, Params::zorAmount);
     return juce::String (std::lround (value * 100.0f)) + " %";
 }
 
@@ -214,7 +229,7 @@ float amountTextToValue (const juce::String& text)
 
 juce::String highPassValueToText (float value, int)
 {
-    const auto r = roundHalfAwayFromZero (value);
+    const auto r = roundHalfAwayFromZero (displayedValue (value, Params::hpfHz));
     return r < lowestFilterCutoffHz ? juce::String ("OFF") : juce::String (static_cast<int> (r));
 }
 
@@ -229,7 +244,7 @@ float highPassTextToValue (const juce::String& text)
 
 juce::String lowPassValueToText (float value, int)
 {
-    const auto r = roundHalfAwayFromZero (value);
+    const auto r = roundHalfAwayFromZero (displayedValue (value, Params::lpfHz));
     return r > highestFilterCutoffHz ? juce::String ("OFF") : juce::String (static_cast<int> (r));
 }
 
