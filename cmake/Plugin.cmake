@@ -17,10 +17,11 @@ juce_add_plugin(ZOR
     VST3_CATEGORIES Fx Distortion
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-file(GLOB_RECURSE ZOR_SOURCES CONFIGURE_DEPENDS
-    "${CMAKE_SOURCE_DIR}/processor/*.cpp"
-    "${CMAKE_SOURCE_DIR}/editor/*.cpp"
-    "${CMAKE_SOURCE_DIR}/preset_ui/*.cpp")
+set(ZOR_SOURCE_PATTERNS)
+foreach(folder IN LISTS ZOR_SOURCE_FOLDERS)
+    list(APPEND ZOR_SOURCE_PATTERNS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+endforeach()
+file(GLOB_RECURSE ZOR_SOURCES CONFIGURE_DEPENDS ${ZOR_SOURCE_PATTERNS})
 target_sources(ZOR PRIVATE ${ZOR_SOURCES})
 target_include_directories(ZOR PUBLIC "${CMAKE_SOURCE_DIR}")
 
