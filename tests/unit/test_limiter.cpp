@@ -36,10 +36,11 @@ juce::AudioBuffer<float> constantBlock (int numChannels, int numSamples, float v
 
 TEST (OutputLimiter, LevelsAndReleaseCoefficients)
 {
+    // -0.01 dBFS and -0.003 dBFS, to within a float's precision.
+    EXPECT_NEAR (20.0 * std::log10 (static_cast<double> (limiterCeiling())), -0.01, 1.0e-6);
+    EXPECT_NEAR (20.0 * std::log10 (static_cast<double> (limiterClipLevel())), -0.003, 1.0e-6);
     EXPECT_NEAR (limiterCeiling(), 0.998849f, 1.0e-6f);
     EXPECT_NEAR (limiterClipLevel(), 0.999655f, 1.0e-6f);
-    EXPECT_EQ (limiterCeiling(), ceiling);
-    EXPECT_EQ (limiterClipLevel(), clip);
 
     EXPECT_NEAR (limiterReleaseCoefficient (1, 44100.0f), 0.999849f, 1.0e-6f);
     EXPECT_NEAR (limiterReleaseCoefficient (2, 44100.0f), 0.997735f, 1.0e-6f);

@@ -115,16 +115,30 @@ TEST (ProcessorCore, NotificationsFromManyThreadsCoalesceIntoOneMessage)
     processor.removeChangeListener (&counter);
 }
 
+// A notification queued by a processor that is deleted before the message
+// loop runs reaches nobody; the same sequence with the processor alive
+// delivers it, so the test can tell the two apart.
 TEST (ProcessorCore, DeletedProcessorDeliversNothing)
 {
-    ChangeCounter counter;
+    for (const bool deleteFirst : { false, true })
     {
-        ZorAudioProcessor processor;
-        processor.addChangeListener (&counter);
-        processor.notifyStateChanged();
+        ChangeCounter counter;
+        auto processor = std::make_unique<ZorAudioProcessor>();
+        runMessageLoop(); // the constructor's own notification
+        processor->addChangeListener (&counter);
+
+        processor->notifyStateChanged();
+        processor->captureSlotBaseline (1); // notifies from inside the class too
+
+        if (deleteFirst)
+            processor.reset();
+
+        runMessageLoop();
+        EXPECT_EQ (counter.messages, deleteFirst ? 0 : 1) << (deleteFirst ? "deleted" : "alive");
+
+        if (processor != nullptr)
+            processor->removeChangeListener (&counter);
     }
-    runMessageLoop();
-    EXPECT_EQ (counter.messages, 0);
 }
 
 TEST (ProcessorCore, EditorOpensAtFixedSize)
