@@ -3,6 +3,7 @@
 #include "processor/level_meter.h"
 #include "processor/output_limiter.h"
 #include "processor/saturation.h"
+#include "processor/state_tree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,7 +250,7 @@ void ZorAudioProcessor::fillEmptySlotsOnce()
 
         for (int slot = 0; slot < 2; ++slot)
             if (slotEmpty[slot])
-                slotStates[slot] = current;
+                copySlotBlob (current, slotStates[slot]);
     }
 
     slotsInitialised = true;

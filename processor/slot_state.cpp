@@ -97,7 +97,7 @@ void ZorAudioProcessor::switchToSlot (int target)
     {
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
         captureCurrentState (slotStates[current]);
-        targetBlob = slotStates[target];
+        copySlotBlob (slotStates[target], targetBlob);
     }
 
     if (! applySlotStateLocked (targetBlob))
@@ -125,7 +125,7 @@ bool ZorAudioProcessor::getSlotState (int slot, juce::MemoryBlock& out)
     {
         {
             const juce::SpinLock::ScopedLockType lock (slotStateLock);
-            out = slotStates[slot];
+            copySlotBlob (slotStates[slot], out);
         }
 
         return isValidSlotState (out);
@@ -181,7 +181,7 @@ bool ZorAudioProcessor::setSlotState (int slot, const juce::MemoryBlock& blob)
 
     {
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
-        slotStates[slot] = cleaned;
+        copySlotBlob (cleaned, slotStates[slot]);
     }
 
     const int active = isStateA.load (std::memory_order_relaxed) ? 0 : 1;
