@@ -111,6 +111,27 @@ float highPassTextToValue (const juce::String& text);
 juce::String lowPassValueToText (float value, int maximumLength);
 float lowPassTextToValue (const juce::String& text);
 
+// The parameters' real-world values as the parameter state hands them out
+// (getRawParameterValue), cached once: the audio path reads parameters only
+// through these. A pointer is null when the layout lacks its parameter.
+struct ParameterValuePointers
+{
+    std::atomic<float>* inputGainValue = nullptr;
+    std::atomic<float>* zorDriveDbValue = nullptr;
+    std::atomic<float>* zorFreqValue = nullptr;
+    std::atomic<float>* zorAmountValue = nullptr;
+    std::atomic<float>* outputGainValue = nullptr;
+    std::atomic<float>* bypassOnValue = nullptr;
+    std::atomic<float>* limiterButtonValue = nullptr;
+    std::atomic<float>* channelModeValue = nullptr;
+    std::atomic<float>* filterButtonValue = nullptr;
+    std::atomic<float>* hpfHzValue = nullptr;
+    std::atomic<float>* lpfHzValue = nullptr;
+    std::atomic<float>* wetPolarityValue = nullptr;
+    std::atomic<float>* msDelayForPhaseValue = nullptr;
+    std::atomic<float>* globalMixValue = nullptr;
+};
+
 // Rounds to the nearest whole number with halves away from zero
 // (juce::roundToInt rounds halves to even, which the filter Off tests must not).
 inline float roundHalfAwayFromZero (float value) noexcept { return std::round (value); }

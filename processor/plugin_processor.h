@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "processor/parameters.h"
+#include "processor/signal_chain.h"
 
 #include <array>
 #include <atomic>
@@ -11,7 +12,6 @@
 #include <vector>
 
 class PresetManager;
-struct LimiterBlockSettings;
 
 class ZorAudioProcessor : public juce::AudioProcessor,
                           public juce::ChangeBroadcaster,
@@ -87,20 +87,7 @@ public:
 
     juce::SpinLock slotStateLock;
 
-    std::atomic<float>* inputGainValue = nullptr;
-    std::atomic<float>* zorDriveDbValue = nullptr;
-    std::atomic<float>* zorFreqValue = nullptr;
-    std::atomic<float>* zorAmountValue = nullptr;
-    std::atomic<float>* outputGainValue = nullptr;
-    std::atomic<float>* bypassOnValue = nullptr;
-    std::atomic<float>* limiterButtonValue = nullptr;
-    std::atomic<float>* channelModeValue = nullptr;
-    std::atomic<float>* filterButtonValue = nullptr;
-    std::atomic<float>* hpfHzValue = nullptr;
-    std::atomic<float>* lpfHzValue = nullptr;
-    std::atomic<float>* wetPolarityValue = nullptr;
-    std::atomic<float>* msDelayForPhaseValue = nullptr;
-    std::atomic<float>* globalMixValue = nullptr;
+    ParameterValuePointers parameterValues;
 
     std::atomic<float> meterInPosition { 0.0f };
     std::atomic<float> meterOutPosition { 0.0f };
@@ -125,70 +112,18 @@ public:
     std::atomic<bool> asyncUpdatePending { false };
     std::atomic<bool> isApplyingSlot { false };
 
-    //==============================================================================
-    // Signal chain state (sized and reset by prepareToPlay)
-    // One fixed IIR stage: a filter per channel sharing one coefficient object,
-    // so a coefficient change reaches both channels while each keeps its state.
-    struct FilterStage
-    {
-        std::array<juce::dsp::IIR::Filter<float>, 2> filters;
-        juce::dsp::IIR::Coefficients<float>::Ptr coefficients;
-
-        void setCoefficients (juce::dsp::IIR::Coefficients<float>::Ptr newCoefficients);
-        void reset();
-        float processSample (int channel, float sample) noexcept { return filters[(size_t) channel].processSample (sample); }
-    };
-
-    FilterStage lowCutStage, subCutStage, driveBandPass, topCutStage;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> phaseDelayLine;
-    int maxDelaySamples = 0;
-    juce::SmoothedValue<float> delaySmoother;
-    juce::dsp::StateVariableTPTFilter<float> preHighPass, preLowPass, postHighPass, postLowPass;
-    juce::SmoothedValue<float> hpfCutoffSmoother, lpfCutoffSmoother, hpfEnableSmoother, lpfEnableSmoother;
+    // The distortion chain with its filters, delay, smoothers and limiter.
+    SignalChain signalChain;
 
     std::unique_ptr<PresetManager> presetManager;
 
-    // Limiter and smoother state
-    float limiterGainLeft = 1.0f;
-    float limiterGainRight = 1.0f;
-    float limiterGainLinked = 1.0f;
-    juce::SmoothedValue<float> limiterEnableSmoother, limiterReleaseSmoother;
-    int limiterMode = -1;
-    juce::SmoothedValue<float> globalMixSmoother, driveSmoother, inputGainSmoother, outputGainSmoother,
-                               activeSmoother, amountSmoother, frequencySmoother;
-    int appliedChannelMode = 0;
-    juce::SmoothedValue<float> dualMonoSmoother, polaritySmoother, placementSmoother;
-
-    // Output limiter (audio thread only): limits one frame in place.
-    void processLimiterSample (const LimiterBlockSettings& settings, float& left, float& right, bool hasRight,
-                               float releaseCoefficient, float dualMonoAmount, float enable) noexcept;
-    // Moves the limiter's gain states over when the channel mode changes on a stereo buffer.
-    void handOverLimiterChannels (int dual) noexcept;
-
     std::atomic<bool> hostIsPlaying { false };
-    int maxBlockSize = 0;
 
 private:
-    // Signal chain (processor/signal_chain.cpp)
-    struct ChainControls;
     void fillEmptySlotsOnce();
-    void prepareFilters (double sampleRate);
-    void prepareSmoothers (double sampleRate);
-    void setControlTargets (float sampleRate, int numChannels) noexcept;
-    void updateDriveBandPass (float sampleRate, float driveDb, float frequencyHz) noexcept;
-    void setFilterCutoffs (float highPassHz, float lowPassHz) noexcept;
     void updateHostIsPlaying() noexcept;
     void passThroughWhileLoading (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, double sampleRate) noexcept;
     void publishMeters (float inputPeak, float outputPeak, double sampleRate, int numSamples) noexcept;
-    ChainControls readSettledControls (bool hasRight) const noexcept;
-    void advanceControls (ChainControls& controls, float sampleRate, bool hasRight) noexcept;
-    bool anyControlRamping() const noexcept;
-    template <bool rampPath, bool stereo>
-    void processSamples (float* left, float* right, int numSamples, float sampleRate, const LimiterBlockSettings& limiter,
-                         float& inputPeak, float& outputPeak) noexcept;
-
-    // Highest cutoff the state-variable filters accept at the rate they were prepared for.
-    float filterCutoffLimitHz = 20000.0f;
 
     // Slot operations run on the message thread and on the host's state thread.
     // This lock makes each one whole, so a host state call can never capture the

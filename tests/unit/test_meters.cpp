@@ -6,11 +6,6 @@
 
 namespace
 {
-double nowSeconds()
-{
-    return juce::Time::getMillisecondCounterHiRes() * 0.001;
-}
-
 juce::AudioBuffer<float> constantBlock (int numSamples, float value)
 {
     juce::AudioBuffer<float> buffer (2, numSamples);
@@ -23,7 +18,7 @@ juce::AudioBuffer<float> constantBlock (int numSamples, float value)
 // last meter tick lie the given number of seconds in the past.
 void setMeterState (ZorAudioProcessor& processor, float inputLevel, float outputLevel, double sinceBlock, double sinceTick)
 {
-    const auto now = nowSeconds();
+    const auto now = meterClockSeconds();
     processor.inputPeakLevel.store (inputLevel);
     processor.outputPeakLevel.store (outputLevel);
     processor.meterInPosition.store (meterPositionForLevel (inputLevel));
@@ -85,7 +80,7 @@ TEST (LevelMeter, PeakFollowerRisesAtOnceAndReleasesPerBlock)
 
 TEST (LevelMeter, ProcessBlockMetersInputAfterTrimAndOutputAfterMix)
 {
-    ChainHarness harness;
+    ProcessorHarness harness;
     harness.setTransparent();
     harness.set (ParamIDs::inputGain, -24.0f);
     harness.set (ParamIDs::outputGain, 24.0f);
@@ -138,7 +133,7 @@ TEST (LevelMeter, TimerLeavesMetersToRunningAudio)
     EXPECT_EQ (processor.inputPeakLevel.load(), 0.7f);
     EXPECT_EQ (processor.outputPeakLevel.load(), 0.6f);
     EXPECT_TRUE (processor.hostIsPlaying.load());
-    EXPECT_NEAR (processor.lastMeterTickSeconds.load(), nowSeconds(), 0.05);
+    EXPECT_NEAR (processor.lastMeterTickSeconds.load(), meterClockSeconds(), 0.05);
 }
 
 TEST (LevelMeter, SilentMetersRestAtExactlyZero)
@@ -173,7 +168,7 @@ TEST (LevelMeter, HostPlayingWatchdog)
     }
 
     // The next block sets it again.
-    ChainHarness harness;
+    ProcessorHarness harness;
     harness.prepare (48000.0, 64);
     harness.processor.hostIsPlaying.store (false);
     auto block = constantBlock (64, 0.1f);
@@ -183,7 +178,7 @@ TEST (LevelMeter, HostPlayingWatchdog)
 
 TEST (LevelMeter, PrepareToPlayClearsTheMeters)
 {
-    ChainHarness harness;
+    ProcessorHarness harness;
     harness.processor.inputPeakLevel.store (0.8f);
     harness.processor.meterOutPosition.store (0.9f);
     harness.processor.lastBlockTimeSeconds.store (0.0);
@@ -191,6 +186,6 @@ TEST (LevelMeter, PrepareToPlayClearsTheMeters)
 
     EXPECT_EQ (harness.processor.inputPeakLevel.load(), 0.0f);
     EXPECT_EQ (harness.processor.meterOutPosition.load(), 0.0f);
-    EXPECT_NEAR (harness.processor.lastBlockTimeSeconds.load(), nowSeconds(), 0.05);
+    EXPECT_NEAR (harness.processor.lastBlockTimeSeconds.load(), meterClockSeconds(), 0.05);
     EXPECT_EQ (harness.processor.lastBlockTimeSeconds.load(), harness.processor.lastMeterTickSeconds.load());
 }

@@ -81,8 +81,8 @@ TEST (ProcessorCore, TrackedParametersInOrderWithListeners)
         EXPECT_EQ (processor.trackedParameters[i]->paramID, expected[i]);
     }
 
-    EXPECT_EQ (processor.bypassOnValue, processor.apvts.getRawParameterValue ("bypassOn"));
-    EXPECT_EQ (processor.globalMixValue, processor.apvts.getRawParameterValue ("globalMix"));
+    EXPECT_EQ (processor.parameterValues.bypassOnValue, processor.apvts.getRawParameterValue ("bypassOn"));
+    EXPECT_EQ (processor.parameterValues.globalMixValue, processor.apvts.getRawParameterValue ("globalMix"));
 }
 
 TEST (ProcessorCore, NotificationsFromManyThreadsCoalesceIntoOneMessage)
