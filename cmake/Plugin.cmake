@@ -60,7 +60,11 @@ target_compile_definitions(ZOR
         JUCE_USE_OGGVORBIS=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
-        JUCE_MODAL_LOOPS_PERMITTED=1)
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        # Every block runs with denormals flushed to zero, so the framework's
+        # filters need not zero tiny states after each block (which would
+        # also make block and sample processing differ).
+        JUCE_DSP_ENABLE_SNAP_TO_ZERO=0)
 
 # The framework's modules are interface libraries that carry their sources:
 # linked privately they are compiled once, into ZOR.

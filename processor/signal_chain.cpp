@@ -7,6 +7,13 @@
 #include <cmath>
 #include <limits>
 
+// The settled path runs the framework's filters block by block. Their block
+// processing would zero tiny filter states at the end of every block, which
+// the sample-by-sample ramp path never does; with denormals flushed for the
+// whole block (ScopedNoDenormals) that is not needed, and without it both
+// paths compute exactly the same numbers.
+static_assert (JUCE_DSP_ENABLE_SNAP_TO_ZERO == 0, "the chain relies on block and sample processing being the same arithmetic");
+
 namespace
 {
 constexpr double fallbackSampleRate = 44100.0;
@@ -111,6 +118,10 @@ forcedinline float applyFilterPair (juce::dsp::StateVariableTPTFilter<float>& hi
     return w + (b - w) * weight;
 }
 
+juce::dsp::AudioBlock<float> blockOf (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    return { buffer.getArrayOfWritePointers(), static_cast<size_t> (numChannels), static_cast<size_t> (numSamples) };
+}
 } // namespace
 
 //==============================================================================
@@ -240,6 +251,13 @@ void SignalChain::FilterStage::setCoefficients (juce::dsp::IIR::Coefficients<flo
     }
 }
 
+void SignalChain::FilterStage::processBlock (int channel, float* samples, int numSamples) noexcept
+{
+    float* const channels[] = { samples };
+    juce::dsp::AudioBlock<float> block (channels, 1, static_cast<size_t> (numSamples));
+    filters[(size_t) channel].process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
 //==============================================================================
 void SignalChain::prepare (double newSampleRate, int maximumBlockSize, const ChainSettings& settings)
 {
@@ -250,6 +268,9 @@ void SignalChain::prepare (double newSampleRate, int maximumBlockSize, const Cha
     const auto fs = static_cast<float> (sampleRate);
     maxBlockSize = maximumBlockSize >= 1 ? maximumBlockSize : fallbackBlockSize;
     const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (maxBlockSize), maxChannels };
+
+    for (auto* scratch : { &wetPath, &filterScratch, &blendScratch })
+        scratch->setSize (maxChannels, maxBlockSize);
 
     lowCutStage.setCoefficients (Coefficients::makeHighPass (sampleRate, 20.0f, 0.7f));
     subCutStage.setCoefficients (Coefficients::makeHighPass (sampleRate, 12.0f, 0.707f));
@@ -466,16 +487,16 @@ BlockPeaks SignalChain::processPiece (float* left, float* right, int numSamples,
     if (stereo)
     {
         if (ramping)
-            processSamples<true, true> (left, right, numSamples, sampleRate, limiter, peaks);
+            processRamping<true> (left, right, numSamples, sampleRate, limiter, peaks);
         else
-            processSamples<false, true> (left, right, numSamples, sampleRate, limiter, peaks);
+            processSettled<true> (left, right, numSamples, limiter, peaks);
     }
     else
     {
         if (ramping)
-            processSamples<true, false> (left, right, numSamples, sampleRate, limiter, peaks);
+            processRamping<false> (left, right, numSamples, sampleRate, limiter, peaks);
         else
-            processSamples<false, false> (left, right, numSamples, sampleRate, limiter, peaks);
+            processSettled<false> (left, right, numSamples, limiter, peaks);
     }
 
     // An idle limiter starts its next activation from unity gain.
@@ -490,24 +511,14 @@ BlockPeaks SignalChain::processPiece (float* left, float* right, int numSamples,
 }
 
 //==============================================================================
-// The whole chain sample by sample; on the ramp path every sample first steps
-// the smoothers.
-template <bool rampPath, bool stereo>
-void SignalChain::processSamples (float* left, float* right, int numSamples, float sampleRate,
+// Some control ramps: every sample steps the smoothers and runs the whole chain.
+template <bool stereo>
+void SignalChain::processRamping (float* left, float* right, int numSamples, float sampleRate,
                                   const LimiterBlockSettings& limiter, BlockPeaks& peaks) noexcept
 {
     auto c = currentControls (stereo);
-
-    if constexpr (rampPath)
-    {
-        c.bandPassQ = bandPassQ (driveSmoother.getCurrentValue());
-        c.bandPassHz = bandPassCentre (frequencySmoother.getCurrentValue(), sampleRate);
-    }
-    else
-    {
-        setFilterCutoffs (hpfCutoffSmoother.getCurrentValue(), lpfCutoffSmoother.getCurrentValue());
-        phaseDelayLine.setDelay (c.delay);
-    }
+    c.bandPassQ = bandPassQ (driveSmoother.getCurrentValue());
+    c.bandPassHz = bandPassCentre (frequencySmoother.getCurrentValue(), sampleRate);
 
     // Steps from the trimmed input to the delayed distortion.
     const auto distort = [this, &c] (int channel, float w) noexcept
@@ -542,11 +553,8 @@ void SignalChain::processSamples (float* left, float* right, int numSamples, flo
 
     for (int i = 0; i < numSamples; ++i)
     {
-        if constexpr (rampPath)
-        {
-            advanceControls (c, sampleRate, stereo);
-            phaseDelayLine.setDelay (c.delay);
-        }
+        advanceControls (c, sampleRate, stereo);
+        phaseDelayLine.setDelay (c.delay);
 
         const auto x0 = sanitise (left[i]);
         auto p0 = blendChannel (0, x0);
@@ -556,6 +564,59 @@ void SignalChain::processSamples (float* left, float* right, int numSamples, flo
         {
             x1 = sanitise (right[i]);
             p1 = blendChannel (1, x1);
+        }
+
+        finishFrame<stereo> (c, limiter, gains, left[i], stereo ? right + i : nullptr, x0, p0, x1, p1, peaks);
+    }
+
+    limiterGainLeft = gains.left;
+    limiterGainRight = gains.right;
+    limiterGainLinked = gains.linked;
+}
+
+// Nothing ramps: each stage runs over the whole block, then the blend, the
+// limiter and the mix run frame by frame. The stages feed nothing back to
+// earlier ones, so the order of the work changes none of the numbers.
+template <bool stereo>
+void SignalChain::processSettled (float* left, float* right, int numSamples, const LimiterBlockSettings& limiter,
+                                  BlockPeaks& peaks) noexcept
+{
+    constexpr int numChannels = stereo ? 2 : 1;
+    const auto c = currentControls (stereo);
+    setFilterCutoffs (hpfCutoffSmoother.getCurrentValue(), lpfCutoffSmoother.getCurrentValue());
+    phaseDelayLine.setDelay (c.delay);
+
+    float* const io[maxChannels] = { left, right };
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* in = io[channel];
+        auto* w = wetPath.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = sanitise (in[i]);
+            trackPeak (peaks.input, x * c.inputGain);
+            w[i] = trimmed (x, c.inputGain);
+        }
+    }
+
+    distortBlock (c, numChannels, numSamples);
+
+    const auto* wet0 = wetPath.getReadPointer (0);
+    const auto* wet1 = wetPath.getReadPointer (stereo ? 1 : 0);
+    LimiterGains gains { limiterGainLeft, limiterGainRight, limiterGainLinked };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x0 = sanitise (left[i]);
+        const auto p0 = c.blend (trimmed (x0, c.inputGain), wet0[i]);
+        auto x1 = 0.0f, p1 = 0.0f;
+
+        if constexpr (stereo)
+        {
+            x1 = sanitise (right[i]);
+            p1 = c.blend (trimmed (x1, c.inputGain), wet1[i]);
         }
 
         finishFrame<stereo> (c, limiter, gains, left[i], stereo ? right + i : nullptr, x0, p0, x1, p1, peaks);
@@ -583,4 +644,87 @@ void SignalChain::finishFrame (const Controls& c, const LimiterBlockSettings& li
     const auto out0 = c.mix (x0, p0);
     left = out0;
     trackPeak (peaks.output, out0);
+}
+
+// The distorted path of a settled block, stage by stage over the scratch
+// channels holding the trimmed input.
+void SignalChain::distortBlock (const Controls& c, int numChannels, int numSamples) noexcept
+{
+    if (1.0f - c.placement > audibleWeight)
+        filterPairBlock (preHighPass, preLowPass, c, 1.0f - c.placement, numChannels, numSamples);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* w = wetPath.getWritePointer (channel);
+
+        lowCutStage.processBlock (channel, w, numSamples);
+        juce::FloatVectorOperations::multiply (w, c.driveGain, numSamples);
+        subCutStage.processBlock (channel, w, numSamples);
+        driveBandPass.processBlock (channel, w, numSamples);
+        topCutStage.processBlock (channel, w, numSamples);
+
+        if (c.active > audibleWeight)
+            for (int i = 0; i < numSamples; ++i)
+                w[i] = saturate (w[i]);
+    }
+
+    if (c.placement > audibleWeight)
+        filterPairBlock (postHighPass, postLowPass, c, c.placement, numChannels, numSamples);
+
+    if (numChannels == maxChannels)
+    {
+        auto block = blockOf (wetPath, numChannels, numSamples);
+        phaseDelayLine.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+    else
+    {
+        // The framework's block processing expects every prepared channel; a
+        // one-channel block leaves the second channel's line untouched.
+        auto* w = wetPath.getWritePointer (0);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            phaseDelayLine.pushSample (0, w[i]);
+            w[i] = phaseDelayLine.popSample (0);
+        }
+    }
+}
+
+// applyFilterPair for a whole block: the same blends, with each filter run over
+// the block by the framework.
+void SignalChain::filterPairBlock (juce::dsp::StateVariableTPTFilter<float>& highPass,
+                                   juce::dsp::StateVariableTPTFilter<float>& lowPass,
+                                   const Controls& c, float weight, int numChannels, int numSamples) noexcept
+{
+    auto path = blockOf (wetPath, numChannels, numSamples);
+    auto highPassed = blockOf (filterScratch, numChannels, numSamples);
+    auto lowPassed = blockOf (blendScratch, numChannels, numSamples);
+
+    highPassed.copyFrom (path);
+    highPass.process (juce::dsp::ProcessContextReplacing<float> (highPassed));
+
+    for (size_t channel = 0; channel < path.getNumChannels(); ++channel)
+    {
+        const auto* w = path.getChannelPointer (channel);
+        auto* a = highPassed.getChannelPointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            a[i] = w[i] + (a[i] - w[i]) * c.hpfEnable;
+    }
+
+    lowPassed.copyFrom (highPassed);
+    lowPass.process (juce::dsp::ProcessContextReplacing<float> (lowPassed));
+
+    for (size_t channel = 0; channel < path.getNumChannels(); ++channel)
+    {
+        auto* w = path.getChannelPointer (channel);
+        const auto* a = highPassed.getChannelPointer (channel);
+        const auto* l = lowPassed.getChannelPointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto b = a[i] + (l[i] - a[i]) * c.lpfEnable;
+            w[i] = w[i] + (b - w[i]) * weight;
+        }
+    }
 }

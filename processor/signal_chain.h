@@ -74,6 +74,7 @@ private:
 
         void setCoefficients (juce::dsp::IIR::Coefficients<float>::Ptr newCoefficients);
         float processSample (int channel, float sample) noexcept { return filters[(size_t) channel].processSample (sample); }
+        void processBlock (int channel, float* samples, int numSamples) noexcept;
     };
 
     struct ControlFrame;
@@ -98,9 +99,17 @@ private:
 
     BlockPeaks processPiece (float* left, float* right, int numSamples, float sampleRate, const ChainSettings& settings) noexcept;
 
-    template <bool rampPath, bool stereo>
-    void processSamples (float* left, float* right, int numSamples, float sampleRate, const LimiterBlockSettings& limiter,
+    template <bool stereo>
+    void processRamping (float* left, float* right, int numSamples, float sampleRate, const LimiterBlockSettings& limiter,
                          BlockPeaks& peaks) noexcept;
+
+    template <bool stereo>
+    void processSettled (float* left, float* right, int numSamples, const LimiterBlockSettings& limiter,
+                         BlockPeaks& peaks) noexcept;
+
+    void distortBlock (const Controls& controls, int numChannels, int numSamples) noexcept;
+    void filterPairBlock (juce::dsp::StateVariableTPTFilter<float>& highPass, juce::dsp::StateVariableTPTFilter<float>& lowPass,
+                          const Controls& controls, float weight, int numChannels, int numSamples) noexcept;
 
     template <bool stereo>
     static void finishFrame (const Controls& controls, const LimiterBlockSettings& limiter, LimiterGains& gains, float& left,
@@ -134,6 +143,10 @@ private:
 
     // Highest cutoff the state-variable filters accept at the rate they were prepared for.
     float filterCutoffLimitHz = 20000.0f;
+
+    // The distorted path of each channel while a settled block runs stage by
+    // stage, and two scratch channels for the filter blends; sized by prepare.
+    juce::AudioBuffer<float> wetPath, filterScratch, blendScratch;
 
     friend struct SignalChainTestPeer;
 
