@@ -117,11 +117,6 @@ forcedinline float applyFilterPair (juce::dsp::StateVariableTPTFilter<float>& hi
     const auto b = a + (l - a) * lowPassEnable;
     return w + (b - w) * weight;
 }
-
-juce::dsp::AudioBlock<float> blockOf (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
-{
-    return { buffer.getArrayOfWritePointers(), static_cast<size_t> (numChannels), static_cast<size_t> (numSamples) };
-}
 } // namespace
 
 //==============================================================================
@@ -164,7 +159,7 @@ struct SignalChain::ControlFrame
 // ramp length. Preparing, setting targets, the ramp test and both paths all
 // walk this list.
 template <typename Chain, typename Function>
-void SignalChain::forEachSmoother (Chain& chain, Function&& function)
+forcedinline void SignalChain::forEachSmoother (Chain& chain, Function&& function)
 {
     function (chain.inputGainSmoother, &ControlFrame::inputGain, controlRampSeconds);
     function (chain.outputGainSmoother, &ControlFrame::outputGain, controlRampSeconds);
@@ -268,9 +263,6 @@ void SignalChain::prepare (double newSampleRate, int maximumBlockSize, const Cha
     const auto fs = static_cast<float> (sampleRate);
     maxBlockSize = maximumBlockSize >= 1 ? maximumBlockSize : fallbackBlockSize;
     const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (maxBlockSize), maxChannels };
-
-    for (auto* scratch : { &wetPath, &filterScratch, &blendScratch })
-        scratch->setSize (maxChannels, maxBlockSize);
 
     lowCutStage.setCoefficients (Coefficients::makeHighPass (sampleRate, 20.0f, 0.7f));
     subCutStage.setCoefficients (Coefficients::makeHighPass (sampleRate, 12.0f, 0.707f));
@@ -449,32 +441,15 @@ void SignalChain::setFilterCutoffs (float highPassHz, float lowPassHz) noexcept
 //==============================================================================
 BlockPeaks SignalChain::process (float* left, float* right, int numSamples, double sampleRate, const ChainSettings& settings) noexcept
 {
-    BlockPeaks peaks;
-
     if (! isPrepared() || left == nullptr || numSamples <= 0)
-        return peaks;
+        return {};
 
     juce::ScopedNoDenormals noDenormals;
     const auto fs = static_cast<float> (sampleRate);
-
-    // The scratch buffers hold one prepared block: anything longer runs as
-    // prepared-size pieces (the processor already hands over no more).
-    for (int start = 0; start < numSamples; start += maxBlockSize)
-    {
-        const auto length = std::min (maxBlockSize, numSamples - start);
-        const auto piece = processPiece (left + start, right != nullptr ? right + start : nullptr, length, fs, settings);
-        peaks.input = std::max (peaks.input, piece.input);
-        peaks.output = std::max (peaks.output, piece.output);
-    }
-
-    return peaks;
-}
-
-BlockPeaks SignalChain::processPiece (float* left, float* right, int numSamples, float sampleRate, const ChainSettings& settings) noexcept
-{
     const auto stereo = right != nullptr;
-    setTargets (settings, sampleRate, stereo);
-    updateDriveBandPass (sampleRate, driveSmoother.getCurrentValue(), frequencySmoother.getCurrentValue());
+
+    setTargets (settings, fs, stereo);
+    updateDriveBandPass (fs, driveSmoother.getCurrentValue(), frequencySmoother.getCurrentValue());
 
     LimiterBlockSettings limiter;
     limiter.active = limiterEnableSmoother.getCurrentValue() > audibleWeight || limiterEnableSmoother.getTargetValue() > audibleWeight;
@@ -487,14 +462,14 @@ BlockPeaks SignalChain::processPiece (float* left, float* right, int numSamples,
     if (stereo)
     {
         if (ramping)
-            processRamping<true> (left, right, numSamples, sampleRate, limiter, peaks);
+            processRamping<true> (left, right, numSamples, fs, limiter, peaks);
         else
             processSettled<true> (left, right, numSamples, limiter, peaks);
     }
     else
     {
         if (ramping)
-            processRamping<false> (left, right, numSamples, sampleRate, limiter, peaks);
+            processRamping<false> (left, right, numSamples, fs, limiter, peaks);
         else
             processSettled<false> (left, right, numSamples, limiter, peaks);
     }
@@ -574,24 +549,45 @@ void SignalChain::processRamping (float* left, float* right, int numSamples, flo
     limiterGainLinked = gains.linked;
 }
 
-// Nothing ramps: each stage runs over the whole block, then the blend, the
-// limiter and the mix run frame by frame. The stages feed nothing back to
-// earlier ones, so the order of the work changes none of the numbers.
+// Nothing ramps: the block runs in short runs, and in each run every stage
+// goes over the run with the framework's block processing, then the blend,
+// the limiter and the mix go frame by frame. The stages feed nothing back to
+// earlier ones, so the order of the work changes none of the numbers. The runs
+// are short so that the recursions of the two channels and of neighbouring
+// stages still overlap in the processor's pipeline, as they do sample by sample.
 template <bool stereo>
 void SignalChain::processSettled (float* left, float* right, int numSamples, const LimiterBlockSettings& limiter,
                                   BlockPeaks& peaks) noexcept
 {
-    constexpr int numChannels = stereo ? 2 : 1;
     const auto c = currentControls (stereo);
     setFilterCutoffs (hpfCutoffSmoother.getCurrentValue(), lpfCutoffSmoother.getCurrentValue());
     phaseDelayLine.setDelay (c.delay);
 
+    constexpr int runLength = settledRunSamples / (stereo ? 2 : 1);
+    LimiterGains gains { limiterGainLeft, limiterGainRight, limiterGainLinked };
+
+    for (int start = 0; start < numSamples; start += runLength)
+    {
+        const auto length = std::min (runLength, numSamples - start);
+        processSettledRun<stereo> (c, limiter, gains, left + start, stereo ? right + start : nullptr, length, peaks);
+    }
+
+    limiterGainLeft = gains.left;
+    limiterGainRight = gains.right;
+    limiterGainLinked = gains.linked;
+}
+
+template <bool stereo>
+void SignalChain::processSettledRun (const Controls& c, const LimiterBlockSettings& limiter, LimiterGains& gains,
+                                     float* left, float* right, int numSamples, BlockPeaks& peaks) noexcept
+{
+    constexpr int numChannels = stereo ? 2 : 1;
     float* const io[maxChannels] = { left, right };
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
         const auto* in = io[channel];
-        auto* w = wetPath.getWritePointer (channel);
+        auto* w = wetPath.channels[channel];
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -601,11 +597,10 @@ void SignalChain::processSettled (float* left, float* right, int numSamples, con
         }
     }
 
-    distortBlock (c, numChannels, numSamples);
+    distortRun (c, numChannels, numSamples);
 
-    const auto* wet0 = wetPath.getReadPointer (0);
-    const auto* wet1 = wetPath.getReadPointer (stereo ? 1 : 0);
-    LimiterGains gains { limiterGainLeft, limiterGainRight, limiterGainLinked };
+    const auto* wet0 = wetPath.channels[0];
+    const auto* wet1 = wetPath.channels[stereo ? 1 : 0];
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -621,10 +616,6 @@ void SignalChain::processSettled (float* left, float* right, int numSamples, con
 
         finishFrame<stereo> (c, limiter, gains, left[i], stereo ? right + i : nullptr, x0, p0, x1, p1, peaks);
     }
-
-    limiterGainLeft = gains.left;
-    limiterGainRight = gains.right;
-    limiterGainLinked = gains.linked;
 }
 
 // The limiter, the global mix and the output peak of one frame.
@@ -646,41 +637,42 @@ void SignalChain::finishFrame (const Controls& c, const LimiterBlockSettings& li
     trackPeak (peaks.output, out0);
 }
 
-// The distorted path of a settled block, stage by stage over the scratch
+// The distorted path of a settled run, stage by stage over the scratch
 // channels holding the trimmed input.
-void SignalChain::distortBlock (const Controls& c, int numChannels, int numSamples) noexcept
+void SignalChain::distortRun (const Controls& c, int numChannels, int numSamples) noexcept
 {
     if (1.0f - c.placement > audibleWeight)
-        filterPairBlock (preHighPass, preLowPass, c, 1.0f - c.placement, numChannels, numSamples);
+        filterPairRun (preHighPass, preLowPass, c, 1.0f - c.placement, numChannels, numSamples);
 
-    for (int channel = 0; channel < numChannels; ++channel)
+    for (auto* stage : { &lowCutStage, &subCutStage, &driveBandPass, &topCutStage })
     {
-        auto* w = wetPath.getWritePointer (channel);
+        for (int channel = 0; channel < numChannels; ++channel)
+            stage->processBlock (channel, wetPath.channels[channel], numSamples);
 
-        lowCutStage.processBlock (channel, w, numSamples);
-        juce::FloatVectorOperations::multiply (w, c.driveGain, numSamples);
-        subCutStage.processBlock (channel, w, numSamples);
-        driveBandPass.processBlock (channel, w, numSamples);
-        topCutStage.processBlock (channel, w, numSamples);
-
-        if (c.active > audibleWeight)
-            for (int i = 0; i < numSamples; ++i)
-                w[i] = saturate (w[i]);
+        // The drive gain stands between the first two stages.
+        if (stage == &lowCutStage)
+            for (int channel = 0; channel < numChannels; ++channel)
+                juce::FloatVectorOperations::multiply (wetPath.channels[channel], c.driveGain, numSamples);
     }
 
+    if (c.active > audibleWeight)
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (auto* w = wetPath.channels[channel]; w != wetPath.channels[channel] + numSamples; ++w)
+                *w = saturate (*w);
+
     if (c.placement > audibleWeight)
-        filterPairBlock (postHighPass, postLowPass, c, c.placement, numChannels, numSamples);
+        filterPairRun (postHighPass, postLowPass, c, c.placement, numChannels, numSamples);
 
     if (numChannels == maxChannels)
     {
-        auto block = blockOf (wetPath, numChannels, numSamples);
+        auto block = wetPath.block (numChannels, numSamples);
         phaseDelayLine.process (juce::dsp::ProcessContextReplacing<float> (block));
     }
     else
     {
         // The framework's block processing expects every prepared channel; a
         // one-channel block leaves the second channel's line untouched.
-        auto* w = wetPath.getWritePointer (0);
+        auto* w = wetPath.channels[0];
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -690,23 +682,23 @@ void SignalChain::distortBlock (const Controls& c, int numChannels, int numSampl
     }
 }
 
-// applyFilterPair for a whole block: the same blends, with each filter run over
-// the block by the framework.
-void SignalChain::filterPairBlock (juce::dsp::StateVariableTPTFilter<float>& highPass,
-                                   juce::dsp::StateVariableTPTFilter<float>& lowPass,
-                                   const Controls& c, float weight, int numChannels, int numSamples) noexcept
+// applyFilterPair for a whole run: the same blends, with each filter run over
+// the run by the framework.
+void SignalChain::filterPairRun (juce::dsp::StateVariableTPTFilter<float>& highPass,
+                                 juce::dsp::StateVariableTPTFilter<float>& lowPass,
+                                 const Controls& c, float weight, int numChannels, int numSamples) noexcept
 {
-    auto path = blockOf (wetPath, numChannels, numSamples);
-    auto highPassed = blockOf (filterScratch, numChannels, numSamples);
-    auto lowPassed = blockOf (blendScratch, numChannels, numSamples);
+    auto path = wetPath.block (numChannels, numSamples);
+    auto highPassed = filterScratch.block (numChannels, numSamples);
+    auto lowPassed = blendScratch.block (numChannels, numSamples);
 
     highPassed.copyFrom (path);
     highPass.process (juce::dsp::ProcessContextReplacing<float> (highPassed));
 
-    for (size_t channel = 0; channel < path.getNumChannels(); ++channel)
+    for (int channel = 0; channel < numChannels; ++channel)
     {
-        const auto* w = path.getChannelPointer (channel);
-        auto* a = highPassed.getChannelPointer (channel);
+        const auto* w = wetPath.channels[channel];
+        auto* a = filterScratch.channels[channel];
 
         for (int i = 0; i < numSamples; ++i)
             a[i] = w[i] + (a[i] - w[i]) * c.hpfEnable;
@@ -715,11 +707,11 @@ void SignalChain::filterPairBlock (juce::dsp::StateVariableTPTFilter<float>& hig
     lowPassed.copyFrom (highPassed);
     lowPass.process (juce::dsp::ProcessContextReplacing<float> (lowPassed));
 
-    for (size_t channel = 0; channel < path.getNumChannels(); ++channel)
+    for (int channel = 0; channel < numChannels; ++channel)
     {
-        auto* w = path.getChannelPointer (channel);
-        const auto* a = highPassed.getChannelPointer (channel);
-        const auto* l = lowPassed.getChannelPointer (channel);
+        auto* w = wetPath.channels[channel];
+        const auto* a = filterScratch.channels[channel];
+        const auto* l = blendScratch.channels[channel];
 
         for (int i = 0; i < numSamples; ++i)
         {

@@ -97,8 +97,6 @@ private:
     void updateDriveBandPass (float sampleRate, float driveDb, float frequencyHz) noexcept;
     void setFilterCutoffs (float highPassHz, float lowPassHz) noexcept;
 
-    BlockPeaks processPiece (float* left, float* right, int numSamples, float sampleRate, const ChainSettings& settings) noexcept;
-
     template <bool stereo>
     void processRamping (float* left, float* right, int numSamples, float sampleRate, const LimiterBlockSettings& limiter,
                          BlockPeaks& peaks) noexcept;
@@ -107,9 +105,13 @@ private:
     void processSettled (float* left, float* right, int numSamples, const LimiterBlockSettings& limiter,
                          BlockPeaks& peaks) noexcept;
 
-    void distortBlock (const Controls& controls, int numChannels, int numSamples) noexcept;
-    void filterPairBlock (juce::dsp::StateVariableTPTFilter<float>& highPass, juce::dsp::StateVariableTPTFilter<float>& lowPass,
-                          const Controls& controls, float weight, int numChannels, int numSamples) noexcept;
+    template <bool stereo>
+    void processSettledRun (const Controls& controls, const LimiterBlockSettings& limiter, LimiterGains& gains,
+                            float* left, float* right, int numSamples, BlockPeaks& peaks) noexcept;
+
+    void distortRun (const Controls& controls, int numChannels, int numSamples) noexcept;
+    void filterPairRun (juce::dsp::StateVariableTPTFilter<float>& highPass, juce::dsp::StateVariableTPTFilter<float>& lowPass,
+                        const Controls& controls, float weight, int numChannels, int numSamples) noexcept;
 
     template <bool stereo>
     static void finishFrame (const Controls& controls, const LimiterBlockSettings& limiter, LimiterGains& gains, float& left,
@@ -144,9 +146,28 @@ private:
     // Highest cutoff the state-variable filters accept at the rate they were prepared for.
     float filterCutoffLimitHz = 20000.0f;
 
-    // The distorted path of each channel while a settled block runs stage by
-    // stage, and two scratch channels for the filter blends; sized by prepare.
-    juce::AudioBuffer<float> wetPath, filterScratch, blendScratch;
+    // A settled block is processed in runs of this many samples summed over
+    // its channels (16 frames of a mono block, 8 of a stereo one): short enough
+    // that a run's work fits the processor's out-of-order window (see
+    // processSettled). Measured on x86-64: longer runs lose the overlap,
+    // shorter ones pay the framework's per-call overhead too often.
+    static constexpr int settledRunSamples = 16;
+
+    // Two channels of one settled run.
+    struct RunScratch
+    {
+        float samples[2][settledRunSamples] {};
+        float* channels[2] { samples[0], samples[1] };
+
+        juce::dsp::AudioBlock<float> block (int numChannels, int numSamples) noexcept
+        {
+            return { channels, static_cast<size_t> (numChannels), static_cast<size_t> (numSamples) };
+        }
+    };
+
+    // The distorted path of each channel during a settled run, and scratch for
+    // the filter blends.
+    RunScratch wetPath, filterScratch, blendScratch;
 
     friend struct SignalChainTestPeer;
 

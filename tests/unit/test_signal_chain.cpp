@@ -152,6 +152,46 @@ TEST (SignalChainPaths, SettledAndRampPathsGiveTheSameAudioForConstantControls)
     }
 }
 
+// Settled blocks run in short runs; blocks of every length, mono and stereo,
+// give exactly what the sample-by-sample ramp path gives. With the limiter Off
+// the dual-mono smoother changes nothing audible: "Dual Mono" on one channel
+// leaves its ramp pending for good, and toggling it on two channels restarts
+// the ramp every block, so the ramping harness never leaves the ramp path.
+TEST (SignalChainPaths, SettledBlocksOfAnyLengthMatchTheRampPath)
+{
+    for (const auto channels : { 1, 2 })
+    {
+        ChainHarness settled, ramping;
+
+        for (auto* harness : { &settled, &ramping })
+        {
+            harness->set (ParamIDs::zorDriveDb, 27.0f);
+            harness->set (ParamIDs::hpfHz, 90.0f);
+            harness->set (ParamIDs::lpfHz, 9000.0f);
+            harness->set (ParamIDs::msDelayForPhase, 2.71f);
+            harness->set (ParamIDs::filterButton, channels == 2 ? 1.0f : 0.0f);
+        }
+
+        ramping.set (ParamIDs::channelMode, 1.0f);
+
+        for (auto* harness : { &settled, &ramping })
+            harness->prepare (48000.0, 600);
+
+        int block = 0;
+
+        for (const auto length : { 1, 7, 8, 9, 15, 16, 17, 100, 513, 600 })
+        {
+            if (channels == 2)
+                ramping.set (ParamIDs::channelMode, block % 2 == 0 ? 0.0f : 1.0f);
+
+            const auto input = makeNoise (channels, length, 60 + block++, 1.0f);
+            EXPECT_EQ (firstDifference (run (settled, input), run (ramping, input)), -1) << channels << " channel(s), " << length;
+            EXPECT_FALSE (settled.peer.dualMonoSmoother.isSmoothing());
+            EXPECT_TRUE (ramping.peer.dualMonoSmoother.isSmoothing());
+        }
+    }
+}
+
 TEST (SignalChainPaths, LongHostBlocksAreSplitIntoPreparedPieces)
 {
     ProcessorHarness whole, pieces;
