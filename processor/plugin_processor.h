@@ -50,15 +50,7 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     //==============================================================================
-    // Change notification (any thread): coalesces into one change message.
-    void notifyStateChanged();
-    void cacheParameterPointers();
-    void finishStateLoad();
-
-    //==============================================================================
-    // A/B slots
-    bool applySlotState (const juce::MemoryBlock& blob);
-    void captureCurrentState (juce::MemoryBlock& out);
+    // A/B slots (slot 0 is A, 1 is B; any other index is forced into 0..1)
     void switchToSlotA();
     void switchToSlotB();
     bool getSlotState (int slot, juce::MemoryBlock& out);
@@ -77,53 +69,75 @@ public:
     // Slot baselines and dirty tracking
     void captureSlotBaseline (int slot);
     void ensureSlotBaseline (int slot);
-    void updateSlotDirty (int slot);
     void clearDirtySuppression();
     void suppressDirtyMarking();
-    bool isDirtyMarkingSuppressed() const;
 
     //==============================================================================
+    // Shared with the editor and the preset UI, which use them directly on the
+    // message thread; the ones other threads touch too are atomics.
     juce::AudioProcessorValueTreeState apvts;
-
-    juce::SpinLock slotStateLock;
-
-    ParameterValuePointers parameterValues;
-
     std::atomic<float> meterInPosition { 0.0f };
     std::atomic<float> meterOutPosition { 0.0f };
+    std::atomic<bool> isStateA { true };
+    std::atomic<bool> slotDirty[2] { { false }, { false } };
+    std::atomic<float> slotBaselines[2][numTrackedParameters] {};
+    std::atomic<bool> slotHasBaseline[2] { { false }, { false } };
+    std::atomic<bool> uiShortcutsEnabled { true };
+    std::atomic<bool> hostIsPlaying { false };
+
+private:
+    // Change notification (any thread): coalesces into one change message.
+    void notifyStateChanged();
+    void cacheParameterPointers();
+    void finishStateLoad();
+
+    // Audio path around the chain
+    void updateHostIsPlaying() noexcept;
+    void passThroughWhileLoading (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, double sampleRate) noexcept;
+    void publishMeters (float inputPeak, float outputPeak, double sampleRate, int numSamples) noexcept;
+
+    // Slots
+    void fillEmptySlotsOnce();
+    bool applySlotState (const juce::MemoryBlock& blob);
+    bool applySlotStateLocked (const juce::MemoryBlock& blob);
+    void captureCurrentState (juce::MemoryBlock& out);
+    bool isValidSlotTree (const juce::ValueTree& tree) const;
+    void switchToSlot (int target);
+
+    // Dirty tracking
+    void updateSlotDirty (int slot);
+    bool isDirtyMarkingSuppressed() const;
+    // Runs a dirty test that parameterChanged deferred; called by the timer.
+    void runPendingDirtyRecheck();
+
+    // Host state block
+    juce::String writeSlotBaseline (int slot) const;
+    void readSlotBaseline (int slot, const juce::XmlElement& root, const juce::String& attributeName);
+    static void decodeSlotBlob (const juce::String& text, juce::MemoryBlock& out);
+    static void stripNamePropertiesFromBlob (juce::MemoryBlock& blob);
+
+    //==============================================================================
+    juce::SpinLock slotStateLock;
+    ParameterValuePointers parameterValues;
+
     std::atomic<float> inputPeakLevel { 0.0f };
     std::atomic<float> outputPeakLevel { 0.0f };
     std::atomic<double> lastBlockTimeSeconds { 0.0 };
     std::atomic<double> lastMeterTickSeconds { 0.0 };
 
     juce::MemoryBlock slotStates[2];
-    std::atomic<bool> isStateA { true };
     bool slotsInitialised = false;
     std::atomic<bool> isLoadingState { false };
     juce::SpinLock presetNameLock;
     juce::String currentPresetNames[2] { "Factory/Default", "Factory/Default" };
-    std::atomic<bool> slotDirty[2] { { false }, { false } };
-    std::atomic<float> slotBaselines[2][numTrackedParameters] {};
-    std::atomic<bool> slotHasBaseline[2] { { false }, { false } };
     juce::String trackedParameterIds[numTrackedParameters];
     juce::RangedAudioParameter* trackedParameters[numTrackedParameters] {};
     std::atomic<juce::uint32> dirtySuppressUntilMs { 0 };
-    std::atomic<bool> uiShortcutsEnabled { true };
     std::atomic<bool> asyncUpdatePending { false };
     std::atomic<bool> isApplyingSlot { false };
 
     // The distortion chain with its filters, delay, smoothers and limiter.
     SignalChain signalChain;
-
-    std::unique_ptr<PresetManager> presetManager;
-
-    std::atomic<bool> hostIsPlaying { false };
-
-private:
-    void fillEmptySlotsOnce();
-    void updateHostIsPlaying() noexcept;
-    void passThroughWhileLoading (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, double sampleRate) noexcept;
-    void publishMeters (float inputPeak, float outputPeak, double sampleRate, int numSamples) noexcept;
 
     // Slot operations run on the message thread and on the host's state thread.
     // This lock makes each one whole, so a host state call can never capture the
@@ -139,17 +153,13 @@ private:
     std::atomic<bool> dirtyRecheckPending { false };
 
 public:
-    // Runs a dirty test that parameterChanged deferred; called by the timer.
-    void runPendingDirtyRecheck();
+    // The preset folders and files, used by the editor and the preset UI.
+    // Declared last so that it goes first: it is deleted while the parameter
+    // state and the load flags it points to still exist.
+    std::unique_ptr<PresetManager> presetManager;
 
 private:
-    bool applySlotStateLocked (const juce::MemoryBlock& blob);
-    bool isValidSlotTree (const juce::ValueTree& tree) const;
-    void switchToSlot (int target);
-    juce::String writeSlotBaseline (int slot) const;
-    void readSlotBaseline (int slot, const juce::XmlElement& root, const juce::String& attributeName);
-    static void decodeSlotBlob (const juce::String& text, juce::MemoryBlock& out);
-    static void stripNamePropertiesFromBlob (juce::MemoryBlock& blob);
+    friend struct ZorAudioProcessorTestPeer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorAudioProcessor)
 };

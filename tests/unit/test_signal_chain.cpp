@@ -1,4 +1,5 @@
 #include "chain_harness.h"
+#include "processor_test_peer.h"
 
 #include "processor/level_meter.h"
 #include "processor/saturation.h"
@@ -217,7 +218,7 @@ TEST (SignalChainPaths, LongHostBlocksAreSplitIntoPreparedPieces)
     }
 
     EXPECT_EQ (firstDifference (wholeOutput, pieceOutput), -1);
-    EXPECT_EQ (whole.processor.inputPeakLevel.load(), pieces.processor.inputPeakLevel.load());
+    EXPECT_EQ (testPeer (whole.processor).inputPeakLevel.load(), testPeer (pieces.processor).inputPeakLevel.load());
     EXPECT_EQ (whole.processor.meterOutPosition.load(), pieces.processor.meterOutPosition.load());
 }
 
@@ -256,10 +257,10 @@ TEST (SignalChainPaths, NonFiniteInputSamplesBehaveExactlyLikeZeros)
 TEST (SignalChainPaths, WhileAStateLoadsAudioPassesThroughSanitisedAndMetered)
 {
     ProcessorHarness harness;
-    SignalChainTestPeer chain (harness.processor.signalChain);
+    SignalChainTestPeer chain (testPeer (harness.processor).signalChain);
     harness.set (ParamIDs::zorAmount, 1.0f);
     harness.prepare (48000.0, 512);
-    harness.processor.isLoadingState.store (true);
+    testPeer (harness.processor).isLoadingState.store (true);
 
     auto input = makeNoise (2, 512, 5, 0.25f);
     input.setSample (1, 10, notANumber);
@@ -268,8 +269,8 @@ TEST (SignalChainPaths, WhileAStateLoadsAudioPassesThroughSanitisedAndMetered)
     expected.setSample (1, 10, 0.0f);
 
     EXPECT_EQ (firstDifference (run (harness, input), expected), -1);
-    EXPECT_FLOAT_EQ (harness.processor.inputPeakLevel.load(), 0.5f);
-    EXPECT_FLOAT_EQ (harness.processor.outputPeakLevel.load(), 0.5f);
+    EXPECT_FLOAT_EQ (testPeer (harness.processor).inputPeakLevel.load(), 0.5f);
+    EXPECT_FLOAT_EQ (testPeer (harness.processor).outputPeakLevel.load(), 0.5f);
     EXPECT_FLOAT_EQ (harness.processor.meterOutPosition.load(), meterPositionForLevel (0.5f));
     EXPECT_TRUE (harness.processor.hostIsPlaying.load());
 
@@ -277,7 +278,7 @@ TEST (SignalChainPaths, WhileAStateLoadsAudioPassesThroughSanitisedAndMetered)
     harness.set (ParamIDs::zorAmount, 0.0f);
     run (harness, input);
     EXPECT_FALSE (chain.amountSmoother.isSmoothing());
-    harness.processor.isLoadingState.store (false);
+    testPeer (harness.processor).isLoadingState.store (false);
     run (harness, input);
     EXPECT_TRUE (chain.amountSmoother.isSmoothing());
 }
@@ -286,13 +287,13 @@ TEST (SignalChainPaths, EmptyBlocksOnlyStampTheTime)
 {
     ProcessorHarness harness;
     harness.prepare (48000.0, 512);
-    harness.processor.lastBlockTimeSeconds.store (0.0);
+    testPeer (harness.processor).lastBlockTimeSeconds.store (0.0);
     harness.processor.hostIsPlaying.store (false);
 
     juce::AudioBuffer<float> empty (2, 0);
     harness.process (empty);
 
-    EXPECT_GT (harness.processor.lastBlockTimeSeconds.load(), 0.0);
+    EXPECT_GT (testPeer (harness.processor).lastBlockTimeSeconds.load(), 0.0);
     EXPECT_FALSE (harness.processor.hostIsPlaying.load());
 }
 
