@@ -52,9 +52,9 @@ class SignalChain
 public:
     SignalChain() = default;
 
-    // Sizes and resets every filter, the delay line and the scratch buffers for
-    // the rate and block size (a size below 1 gives 64) and starts every
-    // control at the settings without a ramp.
+    // Sizes and resets every filter and the delay line for the rate (see
+    // usableSampleRate) and block size (a size below 1 gives 64), clears the
+    // limiter and starts every control at the settings without a ramp.
     void prepare (double sampleRate, int maximumBlockSize, const ChainSettings& settings);
 
     bool isPrepared() const noexcept { return maxBlockSize > 0; }
@@ -124,6 +124,8 @@ private:
     void handOverLimiterChannels (int dual) noexcept;
 
     //==============================================================================
+    // The block size of the last prepare; the processor cuts longer host blocks
+    // into pieces of this length.
     int maxBlockSize = 0;
 
     FilterStage lowCutStage, subCutStage, driveBandPass, topCutStage;
