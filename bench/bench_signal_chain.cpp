@@ -1,8 +1,10 @@
-// processBlock throughput at 48 kHz in 512-sample blocks. Each benchmark
+// Signal chain throughput at 48 kHz in 512-sample blocks. Each benchmark
 // reports the multiple of real time (x_realtime: seconds of audio processed per
 // second, printed as a rate) and the time per sample frame (s_per_frame, one
-// sample of every channel).
+// sample of every channel). The chain runs on its own, as the processor runs
+// it; one case runs the whole processBlock around it for comparison.
 #include "processor/plugin_processor.h"
+#include "processor/signal_chain.h"
 #include "tests/temporary_home.h"
 
 #include <juce_events/juce_events.h>
@@ -11,42 +13,38 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
-#include <memory>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-void set (ZorAudioProcessor& processor, const char* parameterId, float value)
-{
-    processor.apvts.getRawParameterValue (parameterId)->store (value);
-}
-
 // Every stage does work: both filters on, the limiter in Safe mode, a 3 ms delay.
-std::unique_ptr<ZorAudioProcessor> makeBusyProcessor (int numChannels)
+ChainSettings busySettings()
 {
-    auto processor = std::make_unique<ZorAudioProcessor>();
-    set (*processor, ParamIDs::zorDriveDb, 20.0f);
-    set (*processor, ParamIDs::zorFreq, 800.0f);
-    set (*processor, ParamIDs::zorAmount, 0.7f);
-    set (*processor, ParamIDs::hpfHz, 80.0f);
-    set (*processor, ParamIDs::lpfHz, 12000.0f);
-    set (*processor, ParamIDs::limiterButton, 1.0f);
-    set (*processor, ParamIDs::msDelayForPhase, 3.0f);
-    set (*processor, ParamIDs::outputGain, 6.0f);
-    set (*processor, ParamIDs::globalMix, 90.0f);
-
-    processor->setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
-    processor->prepareToPlay (sampleRate, blockSize);
-    return processor;
+    ChainSettings settings;
+    settings.driveDb = 20.0f;
+    settings.frequencyHz = 800.0f;
+    settings.amount = 0.7f;
+    settings.hpfHz = 80.0f;
+    settings.lpfHz = 12000.0f;
+    settings.limiterMode = static_cast<int> (LimiterMode::safe);
+    settings.delayMs = 3.0f;
+    settings.outputGainDb = 6.0f;
+    settings.globalMixPercent = 90.0f;
+    return settings;
 }
 
-void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
+juce::AudioBuffer<float> noiseBlock (int numChannels)
 {
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
+    juce::Random random (1234);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < blockSize; ++i)
             buffer.setSample (channel, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+
+    return buffer;
 }
 
 void reportThroughput (benchmark::State& state)
@@ -57,20 +55,92 @@ void reportThroughput (benchmark::State& state)
 }
 
 // Runs one block per iteration, copying the same source block in first (a
-// 512-sample copy, small beside the chain itself).
-void runBlocks (benchmark::State& state, ZorAudioProcessor& processor, const juce::AudioBuffer<float>& source,
-                const std::function<void (int)>& beforeBlock = {})
+// 512-sample copy, small beside the chain itself); beforeBlock may change the
+// settings of the block about to run.
+void runBlocks (benchmark::State& state, const juce::AudioBuffer<float>& source,
+                const std::function<void (int, ChainSettings&)>& beforeBlock = {})
 {
-    juce::AudioBuffer<float> buffer (source.getNumChannels(), blockSize);
-    juce::MidiBuffer midi;
+    auto settings = busySettings();
+    SignalChain chain;
+    chain.prepare (sampleRate, blockSize, settings);
+
+    const auto numChannels = source.getNumChannels();
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
     int block = 0;
+
+    // Let a burst of noise ring out first, so the states never start from silence.
+    auto burst = noiseBlock (numChannels);
+    chain.process (burst.getWritePointer (0), numChannels > 1 ? burst.getWritePointer (1) : nullptr, blockSize, sampleRate, settings);
 
     for (auto _ : state)
     {
         if (beforeBlock)
-            beforeBlock (block++);
+            beforeBlock (block++, settings);
 
-        for (int channel = 0; channel < source.getNumChannels(); ++channel)
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.copyFrom (channel, 0, source, channel, 0, blockSize);
+
+        chain.process (buffer.getWritePointer (0), numChannels > 1 ? buffer.getWritePointer (1) : nullptr, blockSize, sampleRate, settings);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportThroughput (state);
+}
+
+void settledPath (benchmark::State& state)
+{
+    runBlocks (state, noiseBlock (static_cast<int> (state.range (0))));
+}
+
+// A control that ramps in every block: the drive (which also moves the
+// band-pass Q) alternates between two values, so each block starts a new ramp.
+void rampPath (benchmark::State& state)
+{
+    runBlocks (state, noiseBlock (static_cast<int> (state.range (0))),
+               [] (int block, ChainSettings& settings) { settings.driveDb = block % 2 == 0 ? 22.0f : 19.0f; });
+}
+
+// Denormal check: silence decays the filter states towards denormals; with
+// them flushed, silence must cost no more than noise.
+void silenceInput (benchmark::State& state)
+{
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    runBlocks (state, silence);
+}
+
+void noiseInput (benchmark::State& state)
+{
+    runBlocks (state, noiseBlock (2));
+}
+
+// The whole processBlock on the settled stereo chain: parameter reads, the
+// chain, the meters and the time stamp.
+void processorSettledStereo (benchmark::State& state)
+{
+    ZorAudioProcessor processor;
+    const auto settings = busySettings();
+    const auto set = [&processor] (const char* id, float value) { processor.apvts.getRawParameterValue (id)->store (value); };
+    set (ParamIDs::zorDriveDb, settings.driveDb);
+    set (ParamIDs::zorFreq, settings.frequencyHz);
+    set (ParamIDs::zorAmount, settings.amount);
+    set (ParamIDs::hpfHz, settings.hpfHz);
+    set (ParamIDs::lpfHz, settings.lpfHz);
+    set (ParamIDs::limiterButton, static_cast<float> (settings.limiterMode));
+    set (ParamIDs::msDelayForPhase, settings.delayMs);
+    set (ParamIDs::outputGain, settings.outputGainDb);
+    set (ParamIDs::globalMix, settings.globalMixPercent);
+
+    processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const auto source = noiseBlock (2);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        for (int channel = 0; channel < 2; ++channel)
             buffer.copyFrom (channel, 0, source, channel, 0, blockSize);
 
         processor.processBlock (buffer, midi);
@@ -79,59 +149,13 @@ void runBlocks (benchmark::State& state, ZorAudioProcessor& processor, const juc
 
     reportThroughput (state);
 }
-
-juce::AudioBuffer<float> noiseBlock (int numChannels)
-{
-    juce::Random random (1234);
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    fillNoise (buffer, random);
-    return buffer;
-}
-
-void settledPath (benchmark::State& state)
-{
-    const auto numChannels = static_cast<int> (state.range (0));
-    auto processor = makeBusyProcessor (numChannels);
-    runBlocks (state, *processor, noiseBlock (numChannels));
-}
-
-// A control that ramps in every block: the drive (which also moves the
-// band-pass Q) alternates between two values, so each block starts a new ramp.
-void rampPath (benchmark::State& state)
-{
-    const auto numChannels = static_cast<int> (state.range (0));
-    auto processor = makeBusyProcessor (numChannels);
-    auto& p = *processor;
-    runBlocks (state, p, noiseBlock (numChannels), [&p] (int block) { set (p, ParamIDs::zorDriveDb, block % 2 == 0 ? 22.0f : 19.0f); });
-}
-
-// Denormal check: silence decays the filter states towards denormals; with
-// them flushed, silence must cost no more than noise.
-void silenceInput (benchmark::State& state)
-{
-    auto processor = makeBusyProcessor (2);
-    juce::AudioBuffer<float> silence (2, blockSize);
-    silence.clear();
-
-    // Let a burst of noise ring out first, so the states start non-zero.
-    juce::MidiBuffer midi;
-    auto burst = noiseBlock (2);
-    processor->processBlock (burst, midi);
-
-    runBlocks (state, *processor, silence);
-}
-
-void noiseInput (benchmark::State& state)
-{
-    auto processor = makeBusyProcessor (2);
-    runBlocks (state, *processor, noiseBlock (2));
-}
 } // namespace
 
 BENCHMARK (settledPath)->ArgName ("channels")->Arg (1)->Arg (2);
 BENCHMARK (rampPath)->ArgName ("channels")->Arg (1)->Arg (2);
 BENCHMARK (silenceInput);
 BENCHMARK (noiseInput);
+BENCHMARK (processorSettledStereo);
 
 // The processor writes its preset folders under HOME: point it at a scratch folder.
 int main (int argc, char** argv)

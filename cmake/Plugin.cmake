@@ -17,10 +17,11 @@ juce_add_plugin(ZOR
     VST3_CATEGORIES Fx Distortion
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-file(GLOB_RECURSE ZOR_SOURCES CONFIGURE_DEPENDS
-    "${CMAKE_SOURCE_DIR}/processor/*.cpp"
-    "${CMAKE_SOURCE_DIR}/editor/*.cpp"
-    "${CMAKE_SOURCE_DIR}/preset_ui/*.cpp")
+set(ZOR_SOURCE_PATTERNS)
+foreach(folder IN LISTS ZOR_SOURCE_FOLDERS)
+    list(APPEND ZOR_SOURCE_PATTERNS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+endforeach()
+file(GLOB_RECURSE ZOR_SOURCES CONFIGURE_DEPENDS ${ZOR_SOURCE_PATTERNS})
 target_sources(ZOR PRIVATE ${ZOR_SOURCES})
 target_include_directories(ZOR PUBLIC "${CMAKE_SOURCE_DIR}")
 
@@ -59,7 +60,11 @@ target_compile_definitions(ZOR
         JUCE_USE_OGGVORBIS=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
-        JUCE_MODAL_LOOPS_PERMITTED=1)
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        # Every block runs with denormals flushed to zero, so the framework's
+        # filters need not zero tiny states after each block (which would
+        # also make block and sample processing differ).
+        JUCE_DSP_ENABLE_SNAP_TO_ZERO=0)
 
 # The framework's modules are interface libraries that carry their sources:
 # linked privately they are compiled once, into ZOR.

@@ -10,11 +10,19 @@ endif()
 
 get_target_property(ZOR_JUCE_MODULE_DIR juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
 
+# A source is ours when its path relative to the checkout starts with one of
+# our source folders, tests or bench. Only the relative path is matched, so the
+# checkout's own path (which may hold "+", "(" or other pattern characters)
+# never becomes part of a regular expression.
 function(zor_use_warnings target)
     target_include_directories(${target} SYSTEM PRIVATE ${ZOR_JUCE_MODULE_DIR})
+    list(JOIN ZOR_SOURCE_FOLDERS "|" own_folders)
     get_target_property(sources ${target} SOURCES)
+    get_target_property(target_source_dir ${target} SOURCE_DIR)
     foreach(source IN LISTS sources)
-        if(source MATCHES "^${CMAKE_SOURCE_DIR}/(processor|editor|preset_ui|tests|bench)/.*\\.cpp$")
+        get_filename_component(absolute "${source}" ABSOLUTE BASE_DIR "${target_source_dir}")
+        file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${absolute}")
+        if(relative MATCHES "^(${own_folders}|tests|bench)/.*\\.cpp$")
             set_property(SOURCE "${source}" APPEND PROPERTY COMPILE_OPTIONS ${ZOR_WARNING_FLAGS})
         endif()
     endforeach()

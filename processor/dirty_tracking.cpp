@@ -35,17 +35,14 @@ bool isMessageThread() noexcept
 
 juce::String valueTextForComparison (const juce::String& id, double realValue)
 {
+    // The filters compare as "OFF" whenever their own Off test says so.
     if (id == ParamIDs::hpfHz)
-    {
-        const auto rounded = std::round (realValue);
-        return std::isfinite (rounded) && rounded >= 10.0 ? wholeNumberText (rounded) : juce::String ("OFF");
-    }
+        return std::isfinite (realValue) && isHighPassActive (static_cast<float> (realValue)) ? wholeNumberText (realValue)
+                                                                                                : juce::String ("OFF");
 
     if (id == ParamIDs::lpfHz)
-    {
-        const auto rounded = std::round (realValue);
-        return std::isfinite (rounded) && rounded <= 20000.0 ? wholeNumberText (rounded) : juce::String ("OFF");
-    }
+        return std::isfinite (realValue) && isLowPassActive (static_cast<float> (realValue)) ? wholeNumberText (realValue)
+                                                                                               : juce::String ("OFF");
 
     if (id == ParamIDs::globalMix || id == ParamIDs::limiterButton || id == ParamIDs::filterButton
         || id == ParamIDs::wetPolarity || id == ParamIDs::channelMode)

@@ -199,13 +199,13 @@ void ZorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     {
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
-        slotStates[active] = live;
+        copySlotBlob (live, slotStates[active]);
     }
 
     {
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
-        blobs[0] = slotStates[0];
-        blobs[1] = slotStates[1];
+        copySlotBlob (slotStates[0], blobs[0]);
+        copySlotBlob (slotStates[1], blobs[1]);
     }
 
     juce::String names[2];

@@ -15,12 +15,12 @@ constexpr double hostStoppedSeconds = 0.2;     // no block for this long: the ho
 constexpr double idleDecaySeconds = 0.15;      // time constant (and largest step) of the idle decay
 constexpr double firstDecayStepSeconds = 1.0 / 60.0;
 constexpr float silentLevel = 1.0e-5f;         // -100 dB
+} // namespace
 
-double nowSeconds() noexcept
+double meterClockSeconds() noexcept
 {
     return juce::Time::getMillisecondCounterHiRes() * 0.001;
 }
-} // namespace
 
 float meterDbToPosition (float db) noexcept
 {
@@ -67,7 +67,7 @@ void ZorAudioProcessor::timerCallback()
 {
     runPendingDirtyRecheck();
 
-    const auto now = nowSeconds();
+    const auto now = meterClockSeconds();
     const auto since = now - lastBlockTimeSeconds.load (std::memory_order_relaxed);
 
     if (since >= hostStoppedSeconds)

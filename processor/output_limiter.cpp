@@ -1,6 +1,7 @@
 #include "processor/output_limiter.h"
 
-#include "processor/plugin_processor.h"
+#include "processor/parameters.h"
+#include "processor/signal_chain.h"
 
 namespace
 {
@@ -22,14 +23,14 @@ float limiterReleaseCoefficient (int mode, float sampleRate) noexcept
     return std::exp (-1.0f / (std::max (1.0f, sampleRate) * seconds));
 }
 
-void ZorAudioProcessor::processLimiterSample (const LimiterBlockSettings& settings, float& left, float& right, bool hasRight,
+void SignalChain::processLimiterSample (const LimiterBlockSettings& settings, float& left, float& right, bool hasRight,
                                               float releaseCoefficient, float dualMonoAmount, float enable) noexcept
 {
     limitFrame (settings, limiterGainLeft, limiterGainRight, limiterGainLinked, left, right, hasRight,
                 releaseCoefficient, dualMonoAmount, enable);
 }
 
-void ZorAudioProcessor::handOverLimiterChannels (int dual) noexcept
+void SignalChain::handOverLimiterChannels (int dual) noexcept
 {
     for (auto* gain : { &limiterGainLeft, &limiterGainRight, &limiterGainLinked })
         if (! std::isfinite (*gain))

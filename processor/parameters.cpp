@@ -8,8 +8,6 @@ namespace
 constexpr float highPassCentreHz = 200.0f;
 constexpr float lowPassCentreHz = 2000.0f;
 constexpr float offBandWidth = 0.02f;
-constexpr float topFrequencyHz = 20000.0f;
-constexpr float lowestCutoffHz = 10.0f;
 
 // The normalised position of 1000 Hz on the 30..5000 Hz range is 0.19517103;
 // this skew puts it at the middle of the knob's travel.
@@ -39,13 +37,24 @@ bool isOffText (const juce::String& text)
 // Exponential segment above the centre frequency, in double precision.
 float exponentialAboveCentre (float centreHz, float t)
 {
-    const double value = centreHz * std::pow (static_cast<double> (topFrequencyHz) / centreHz, 2.0 * t - 1.0);
+    const double value = centreHz * std::pow (static_cast<double> (highestFilterCutoffHz) / centreHz, 2.0 * t - 1.0);
     return static_cast<float> (value);
 }
 
 double logPositionAboveCentre (float hz, float centreHz)
 {
-    return std::log (static_cast<double> (hz) / centreHz) / std::log (static_cast<double> (topFrequencyHz) / centreHz);
+    return std::log (static_cast<double> (hz) / centreHz) / std::log (static_cast<double> (highestFilterCutoffHz) / centreHz);
+}
+
+// The value a text is made from: a value that is not a number shows as the
+// default, and every value is held to the parameter's range, so the whole-number
+// conversions below can never see a value outside the int range.
+float displayedValue (float value, const FloatParameterInfo& parameter)
+{
+    if (! std::isfinite (value))
+        return parameter.defaultValue;
+
+    return juce::jlimit (parameter.minimum, parameter.maximum, value);
 }
 
 template <typename Attributes>
@@ -54,21 +63,30 @@ Attributes withTextFunctions (juce::String (*toText) (float, int), float (*fromT
     return Attributes().withStringFromValueFunction (toText).withValueFromStringFunction (fromText);
 }
 
-std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name,
-                                                      juce::NormalisableRange<float> range, float defaultValue,
+std::unique_ptr<juce::AudioParameterFloat> makeFloat (const FloatParameterInfo& parameter, juce::NormalisableRange<float> range,
                                                       juce::AudioParameterFloatAttributes attributes = {})
 {
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 0 }, name, range, defaultValue, attributes);
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { parameter.id, 0 }, parameter.name, range,
+                                                        parameter.defaultValue, attributes);
 }
 
-std::unique_ptr<juce::AudioParameterChoice> makeChoice (const char* id, const char* name, juce::StringArray choices)
+// A plain linear range with the parameter's bounds and step.
+std::unique_ptr<juce::AudioParameterFloat> makeLinearFloat (const FloatParameterInfo& parameter,
+                                                            juce::AudioParameterFloatAttributes attributes = {})
 {
-    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 0 }, name, choices, 0);
+    return makeFloat (parameter, { parameter.minimum, parameter.maximum, parameter.interval }, attributes);
 }
 
-std::unique_ptr<juce::AudioParameterBool> makeBool (const char* id, const char* name)
+template <size_t numChoices>
+std::unique_ptr<juce::AudioParameterChoice> makeChoice (const ChoiceParameterInfo<numChoices>& parameter)
 {
-    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 0 }, name, false);
+    const juce::StringArray choices (parameter.choices.data(), static_cast<int> (numChoices));
+    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { parameter.id, 0 }, parameter.name, choices, 0);
+}
+
+std::unique_ptr<juce::AudioParameterBool> makeBool (const SwitchParameterInfo& parameter)
+{
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { parameter.id, 0 }, parameter.name, false);
 }
 } // namespace
 
@@ -83,7 +101,7 @@ float highPassFrom0To1 (float, float, float proportion)
     const auto t = (x - offBandWidth) / (1.0f - offBandWidth);
 
     if (t <= 0.5f)
-        return lowestCutoffHz + 2.0f * t * (highPassCentreHz - lowestCutoffHz);
+        return lowestFilterCutoffHz + 2.0f * t * (highPassCentreHz - lowestFilterCutoffHz);
 
     return exponentialAboveCentre (highPassCentreHz, t);
 }
@@ -92,13 +110,13 @@ float highPassTo0To1 (float, float, float value)
 {
     const auto r = roundHalfAwayFromZero (value);
 
-    if (! (r >= lowestCutoffHz)) // NaN lands here too
+    if (! (r >= lowestFilterCutoffHz)) // NaN lands here too
         return 0.0f;
 
-    const auto c = juce::jmin (r, topFrequencyHz);
+    const auto c = juce::jmin (r, highestFilterCutoffHz);
 
     if (c <= highPassCentreHz)
-        return offBandWidth + (1.0f - offBandWidth) * 0.5f * (c - lowestCutoffHz) / juce::jmax (highPassCentreHz - lowestCutoffHz, 0.0001f);
+        return offBandWidth + (1.0f - offBandWidth) * 0.5f * (c - lowestFilterCutoffHz) / juce::jmax (highPassCentreHz - lowestFilterCutoffHz, 0.0001f);
 
     const auto q = logPositionAboveCentre (c, highPassCentreHz);
     const auto position = static_cast<float> ((0.5 * q + 0.5) * (1.0 - offBandWidth) + offBandWidth);
@@ -108,7 +126,7 @@ float highPassTo0To1 (float, float, float value)
 float snapHighPassHz (float, float, float value)
 {
     const auto r = roundHalfAwayFromZero (value);
-    return r < lowestCutoffHz ? highPassOffHz : juce::jmin (r, topFrequencyHz);
+    return r < lowestFilterCutoffHz ? highPassOffHz : juce::jmin (r, highestFilterCutoffHz);
 }
 
 float lowPassFrom0To1 (float, float, float proportion)
@@ -121,7 +139,7 @@ float lowPassFrom0To1 (float, float, float proportion)
     const auto t = x / (1.0f - offBandWidth);
 
     if (t <= 0.5f)
-        return lowestCutoffHz + 2.0f * t * (lowPassCentreHz - lowestCutoffHz);
+        return lowestFilterCutoffHz + 2.0f * t * (lowPassCentreHz - lowestFilterCutoffHz);
 
     return exponentialAboveCentre (lowPassCentreHz, t);
 }
@@ -130,13 +148,13 @@ float lowPassTo0To1 (float, float, float value)
 {
     const auto r = roundHalfAwayFromZero (value);
 
-    if (r > topFrequencyHz)
+    if (r > highestFilterCutoffHz)
         return 1.0f;
 
-    const auto c = juce::jlimit (lowestCutoffHz, topFrequencyHz, r);
+    const auto c = juce::jlimit (lowestFilterCutoffHz, highestFilterCutoffHz, r);
 
     if (c <= lowPassCentreHz)
-        return (1.0f - offBandWidth) * 0.5f * (c - lowestCutoffHz) / juce::jmax (lowPassCentreHz - lowestCutoffHz, 0.0001f);
+        return (1.0f - offBandWidth) * 0.5f * (c - lowestFilterCutoffHz) / juce::jmax (lowPassCentreHz - lowestFilterCutoffHz, 0.0001f);
 
     const auto q = logPositionAboveCentre (c, lowPassCentreHz);
     const auto position = static_cast<float> ((0.5 * q + 0.5) * (1.0 - offBandWidth));
@@ -147,33 +165,34 @@ float snapLowPassHz (float, float, float value)
 {
     const auto r = roundHalfAwayFromZero (value);
 
-    if (r > topFrequencyHz)
+    if (r > highestFilterCutoffHz)
         return lowPassOffHz;
 
-    return juce::jmax (r, lowestCutoffHz);
+    return juce::jmax (r, lowestFilterCutoffHz);
 }
 
 //==============================================================================
 juce::NormalisableRange<float> makeFrequencyRange()
 {
-    juce::NormalisableRange<float> range (30.0f, 5000.0f, 1.0f);
+    juce::NormalisableRange<float> range (Params::zorFreq.minimum, Params::zorFreq.maximum, Params::zorFreq.interval);
     range.skew = frequencySkew;
     return range;
 }
 
 juce::NormalisableRange<float> makeHighPassRange()
 {
-    return { 0.0f, topFrequencyHz, highPassFrom0To1, highPassTo0To1, snapHighPassHz };
+    return { Params::hpfHz.minimum, Params::hpfHz.maximum, highPassFrom0To1, highPassTo0To1, snapHighPassHz };
 }
 
 juce::NormalisableRange<float> makeLowPassRange()
 {
-    return { lowestCutoffHz, lowPassOffHz, lowPassFrom0To1, lowPassTo0To1, snapLowPassHz };
+    return { Params::lpfHz.minimum, Params::lpfHz.maximum, lowPassFrom0To1, lowPassTo0To1, snapLowPassHz };
 }
 
 //==============================================================================
 juce::String driveValueToText (float value, int)
 {
+    value = displayedValue (value, Params::zorDriveDb);
     return juce::String (value, 1) + " dB";
 }
 
@@ -184,6 +203,8 @@ float driveTextToValue (const juce::String& text)
 
 juce::String frequencyValueToText (float value, int)
 {
+    value = displayedValue (value, Params::zorFreq);
+
     if (value >= 1000.0f)
         return juce::String (value / 1000.0f, 2) + " kHz";
 
@@ -197,6 +218,7 @@ float frequencyTextToValue (const juce::String& text)
 
 juce::String amountValueToText (float value, int)
 {
+    value = displayedValue (value, Params::zorAmount);
     return juce::String (std::lround (value * 100.0f)) + " %";
 }
 
@@ -207,8 +229,8 @@ float amountTextToValue (const juce::String& text)
 
 juce::String highPassValueToText (float value, int)
 {
-    const auto r = roundHalfAwayFromZero (value);
-    return r < lowestCutoffHz ? juce::String ("OFF") : juce::String (static_cast<int> (r));
+    const auto r = roundHalfAwayFromZero (displayedValue (value, Params::hpfHz));
+    return r < lowestFilterCutoffHz ? juce::String ("OFF") : juce::String (static_cast<int> (r));
 }
 
 float highPassTextToValue (const juce::String& text)
@@ -217,13 +239,13 @@ float highPassTextToValue (const juce::String& text)
         return highPassOffHz;
 
     const auto r = roundHalfAwayFromZero (leadingNumber (text));
-    return r < lowestCutoffHz ? highPassOffHz : juce::jmin (r, topFrequencyHz);
+    return r < lowestFilterCutoffHz ? highPassOffHz : juce::jmin (r, highestFilterCutoffHz);
 }
 
 juce::String lowPassValueToText (float value, int)
 {
-    const auto r = roundHalfAwayFromZero (value);
-    return r > topFrequencyHz ? juce::String ("OFF") : juce::String (static_cast<int> (r));
+    const auto r = roundHalfAwayFromZero (displayedValue (value, Params::lpfHz));
+    return r > highestFilterCutoffHz ? juce::String ("OFF") : juce::String (static_cast<int> (r));
 }
 
 float lowPassTextToValue (const juce::String& text)
@@ -233,21 +255,21 @@ float lowPassTextToValue (const juce::String& text)
 
     const auto r = roundHalfAwayFromZero (leadingNumber (text));
 
-    if (r > topFrequencyHz)
+    if (r > highestFilterCutoffHz)
         return lowPassOffHz;
 
-    return juce::jmax (r, lowestCutoffHz);
+    return juce::jmax (r, lowestFilterCutoffHz);
 }
 
 //==============================================================================
 bool isHighPassActive (float hz) noexcept
 {
-    return roundHalfAwayFromZero (hz) >= lowestCutoffHz;
+    return roundHalfAwayFromZero (hz) >= lowestFilterCutoffHz;
 }
 
 bool isLowPassActive (float hz) noexcept
 {
-    return roundHalfAwayFromZero (hz) <= topFrequencyHz;
+    return roundHalfAwayFromZero (hz) <= highestFilterCutoffHz;
 }
 
 int readChoiceIndex (const std::atomic<float>* value, int maxIndex) noexcept
@@ -276,6 +298,11 @@ float finiteOrZero (float x) noexcept
     return std::isfinite (x) ? x : 0.0f;
 }
 
+bool readSwitch (const std::atomic<float>* value) noexcept
+{
+    return value != nullptr && value->load (std::memory_order_relaxed) > 0.5f;
+}
+
 //==============================================================================
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
@@ -283,29 +310,27 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     using FloatAttributes = juce::AudioParameterFloatAttributes;
 
     auto general = std::make_unique<Group> ("general", "General", "/");
-    general->addChild (makeBool (ParamIDs::bypassOn, "Bypass"));
-    general->addChild (makeFloat (ParamIDs::inputGain, "Input", { -30.0f, 30.0f, 0.01f }, 0.0f));
-    general->addChild (makeFloat (ParamIDs::outputGain, "Output", { -30.0f, 30.0f, 0.01f }, 0.0f));
+    general->addChild (makeBool (Params::bypassOn));
+    general->addChild (makeLinearFloat (Params::inputGain));
+    general->addChild (makeLinearFloat (Params::outputGain));
 
     auto pedal = std::make_unique<Group> ("pedal", "Pedal", "/");
-    pedal->addChild (makeFloat (ParamIDs::zorDriveDb, "ZOR Drive", { 0.0f, 36.0f, 0.01f }, 18.0f,
-                                withTextFunctions<FloatAttributes> (driveValueToText, driveTextToValue)));
-    pedal->addChild (makeFloat (ParamIDs::zorFreq, "ZOR Frequency", makeFrequencyRange(), 1000.0f,
+    pedal->addChild (makeLinearFloat (Params::zorDriveDb, withTextFunctions<FloatAttributes> (driveValueToText, driveTextToValue)));
+    pedal->addChild (makeFloat (Params::zorFreq, makeFrequencyRange(),
                                 withTextFunctions<FloatAttributes> (frequencyValueToText, frequencyTextToValue)));
-    pedal->addChild (makeFloat (ParamIDs::zorAmount, "ZOR Amount", { 0.0f, 1.0f, 0.001f }, 0.5f,
-                                withTextFunctions<FloatAttributes> (amountValueToText, amountTextToValue)));
+    pedal->addChild (makeLinearFloat (Params::zorAmount, withTextFunctions<FloatAttributes> (amountValueToText, amountTextToValue)));
 
     auto advanced = std::make_unique<Group> ("advanced", "Advanced", "/");
-    advanced->addChild (makeChoice (ParamIDs::limiterButton, "Limiter Mode", { "Off", "Safe", "Aggro" }));
-    advanced->addChild (makeChoice (ParamIDs::channelMode, "Channel Mode (ignored in mono)", { "Stereo", "Dual Mono" }));
-    advanced->addChild (makeFloat (ParamIDs::hpfHz, "HPF", makeHighPassRange(), highPassOffHz,
+    advanced->addChild (makeChoice (Params::limiterButton));
+    advanced->addChild (makeChoice (Params::channelMode));
+    advanced->addChild (makeFloat (Params::hpfHz, makeHighPassRange(),
                                    withTextFunctions<FloatAttributes> (highPassValueToText, highPassTextToValue)));
-    advanced->addChild (makeFloat (ParamIDs::lpfHz, "LPF", makeLowPassRange(), lowPassOffHz,
+    advanced->addChild (makeFloat (Params::lpfHz, makeLowPassRange(),
                                    withTextFunctions<FloatAttributes> (lowPassValueToText, lowPassTextToValue)));
-    advanced->addChild (makeChoice (ParamIDs::filterButton, "Filters Placement", { "Pre Pedal", "Post Pedal" }));
-    advanced->addChild (makeBool (ParamIDs::wetPolarity, "Phase Flip"));
-    advanced->addChild (makeFloat (ParamIDs::msDelayForPhase, "Delay (ms)", { 0.0f, 6.0f, 0.01f }, 0.0f));
-    advanced->addChild (makeFloat (ParamIDs::globalMix, "Global Mix", { 0.0f, 100.0f, 0.01f }, 100.0f));
+    advanced->addChild (makeChoice (Params::filterButton));
+    advanced->addChild (makeBool (Params::wetPolarity));
+    advanced->addChild (makeLinearFloat (Params::msDelayForPhase));
+    advanced->addChild (makeLinearFloat (Params::globalMix));
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (std::move (general), std::move (pedal), std::move (advanced));

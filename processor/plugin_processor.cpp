@@ -1,6 +1,7 @@
 #include "processor/plugin_processor.h"
 
 #include "editor/plugin_editor.h"
+#include "processor/level_meter.h"
 #include "processor/preset_manager.h"
 
 namespace
@@ -13,11 +14,6 @@ constexpr const char* trackedParameterOrder[ZorAudioProcessor::numTrackedParamet
     ParamIDs::lpfHz,      ParamIDs::wetPolarity, ParamIDs::msDelayForPhase, ParamIDs::globalMix,
     ParamIDs::channelMode,
 };
-
-double nowSeconds()
-{
-    return juce::Time::getMillisecondCounterHiRes() * 0.001;
-}
 } // namespace
 
 //==============================================================================
@@ -54,7 +50,7 @@ ZorAudioProcessor::ZorAudioProcessor()
     if (presetManager != nullptr)
         presetManager->loadDefaultPreset();
 
-    const auto now = nowSeconds();
+    const auto now = meterClockSeconds();
     lastBlockTimeSeconds.store (now, std::memory_order_relaxed);
     lastMeterTickSeconds.store (now, std::memory_order_relaxed);
 
@@ -74,20 +70,21 @@ ZorAudioProcessor::~ZorAudioProcessor()
 
 void ZorAudioProcessor::cacheParameterPointers()
 {
-    inputGainValue = apvts.getRawParameterValue (ParamIDs::inputGain);
-    zorDriveDbValue = apvts.getRawParameterValue (ParamIDs::zorDriveDb);
-    zorFreqValue = apvts.getRawParameterValue (ParamIDs::zorFreq);
-    zorAmountValue = apvts.getRawParameterValue (ParamIDs::zorAmount);
-    outputGainValue = apvts.getRawParameterValue (ParamIDs::outputGain);
-    bypassOnValue = apvts.getRawParameterValue (ParamIDs::bypassOn);
-    limiterButtonValue = apvts.getRawParameterValue (ParamIDs::limiterButton);
-    channelModeValue = apvts.getRawParameterValue (ParamIDs::channelMode);
-    filterButtonValue = apvts.getRawParameterValue (ParamIDs::filterButton);
-    hpfHzValue = apvts.getRawParameterValue (ParamIDs::hpfHz);
-    lpfHzValue = apvts.getRawParameterValue (ParamIDs::lpfHz);
-    wetPolarityValue = apvts.getRawParameterValue (ParamIDs::wetPolarity);
-    msDelayForPhaseValue = apvts.getRawParameterValue (ParamIDs::msDelayForPhase);
-    globalMixValue = apvts.getRawParameterValue (ParamIDs::globalMix);
+    auto& v = parameterValues;
+    v.inputGainValue = apvts.getRawParameterValue (ParamIDs::inputGain);
+    v.zorDriveDbValue = apvts.getRawParameterValue (ParamIDs::zorDriveDb);
+    v.zorFreqValue = apvts.getRawParameterValue (ParamIDs::zorFreq);
+    v.zorAmountValue = apvts.getRawParameterValue (ParamIDs::zorAmount);
+    v.outputGainValue = apvts.getRawParameterValue (ParamIDs::outputGain);
+    v.bypassOnValue = apvts.getRawParameterValue (ParamIDs::bypassOn);
+    v.limiterButtonValue = apvts.getRawParameterValue (ParamIDs::limiterButton);
+    v.channelModeValue = apvts.getRawParameterValue (ParamIDs::channelMode);
+    v.filterButtonValue = apvts.getRawParameterValue (ParamIDs::filterButton);
+    v.hpfHzValue = apvts.getRawParameterValue (ParamIDs::hpfHz);
+    v.lpfHzValue = apvts.getRawParameterValue (ParamIDs::lpfHz);
+    v.wetPolarityValue = apvts.getRawParameterValue (ParamIDs::wetPolarity);
+    v.msDelayForPhaseValue = apvts.getRawParameterValue (ParamIDs::msDelayForPhase);
+    v.globalMixValue = apvts.getRawParameterValue (ParamIDs::globalMix);
 }
 
 //==============================================================================
@@ -145,6 +142,119 @@ bool ZorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
         return false;
 
     return layouts.getMainInputChannelSet() == out;
+}
+
+//==============================================================================
+void ZorAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    fillEmptySlotsOnce();
+
+    inputPeakLevel.store (0.0f, std::memory_order_relaxed);
+    outputPeakLevel.store (0.0f, std::memory_order_relaxed);
+    meterInPosition.store (0.0f, std::memory_order_relaxed);
+    meterOutPosition.store (0.0f, std::memory_order_relaxed);
+    const auto now = meterClockSeconds();
+    lastBlockTimeSeconds.store (now, std::memory_order_relaxed);
+    lastMeterTickSeconds.store (now, std::memory_order_relaxed);
+
+    signalChain.prepare (sampleRate, maximumExpectedSamplesPerBlock, readChainSettings (parameterValues));
+}
+
+void ZorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = std::min (buffer.getNumChannels(), 2);
+    const auto sampleRate = usableSampleRate (getSampleRate());
+    const auto maxBlockSize = signalChain.getMaximumBlockSize();
+
+    // A host block longer than the prepared size runs as prepared-size pieces,
+    // so nothing is ever resized on the audio thread.
+    if (maxBlockSize > 0 && numSamples > maxBlockSize)
+    {
+        auto* const* channels = buffer.getArrayOfWritePointers();
+
+        for (int start = 0; start < numSamples; start += maxBlockSize)
+        {
+            juce::AudioBuffer<float> piece (channels, buffer.getNumChannels(), start, std::min (maxBlockSize, numSamples - start));
+            processBlock (piece, midi);
+        }
+
+        return;
+    }
+
+    if (numSamples <= 0 || numChannels <= 0)
+    {
+        lastBlockTimeSeconds.store (meterClockSeconds(), std::memory_order_relaxed);
+        return;
+    }
+
+    updateHostIsPlaying();
+
+    // While a state is pushed into the parameters the chain holds still. A block
+    // that arrives before any prepareToPlay has nothing sized to run through either.
+    if (isLoadingState.load (std::memory_order_acquire) || ! signalChain.isPrepared())
+    {
+        passThroughWhileLoading (buffer, numChannels, numSamples, sampleRate);
+        return;
+    }
+
+    const auto peaks = signalChain.process (buffer.getWritePointer (0), numChannels > 1 ? buffer.getWritePointer (1) : nullptr,
+                                            numSamples, sampleRate, readChainSettings (parameterValues));
+
+    publishMeters (peaks.input, peaks.output, sampleRate, numSamples);
+    lastBlockTimeSeconds.store (meterClockSeconds(), std::memory_order_relaxed);
+}
+
+void ZorAudioProcessor::updateHostIsPlaying() noexcept
+{
+    auto playing = true;
+
+    if (auto* currentPlayHead = getPlayHead())
+        if (const auto position = currentPlayHead->getPosition())
+            playing = position->getIsPlaying() || position->getIsRecording();
+
+    hostIsPlaying.store (playing, std::memory_order_relaxed);
+}
+
+void ZorAudioProcessor::passThroughWhileLoading (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                                                 double sampleRate) noexcept
+{
+    const auto* inputGainDb = parameterValues.inputGainValue;
+    const auto inputGain = inputGainDb != nullptr ? juce::Decibels::decibelsToGain (inputGainDb->load (std::memory_order_relaxed)) : 1.0f;
+    auto inputPeak = 0.0f;
+    auto outputPeak = 0.0f;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = finiteOrZero (samples[i]);
+            samples[i] = x;
+            trackPeak (inputPeak, inputGain * x);
+            trackPeak (outputPeak, x);
+        }
+    }
+
+    publishMeters (inputPeak, outputPeak, sampleRate, numSamples);
+    lastBlockTimeSeconds.store (meterClockSeconds(), std::memory_order_relaxed);
+}
+
+void ZorAudioProcessor::publishMeters (float inputPeak, float outputPeak, double sampleRate, int numSamples) noexcept
+{
+    auto level = inputPeakLevel.load (std::memory_order_relaxed);
+    auto position = 0.0f;
+    updatePeakMeter (level, position, inputPeak, sampleRate, numSamples);
+    inputPeakLevel.store (level, std::memory_order_relaxed);
+    meterInPosition.store (position, std::memory_order_relaxed);
+
+    level = outputPeakLevel.load (std::memory_order_relaxed);
+    updatePeakMeter (level, position, outputPeak, sampleRate, numSamples);
+    outputPeakLevel.store (level, std::memory_order_relaxed);
+    meterOutPosition.store (position, std::memory_order_relaxed);
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "processor/parameters.h"
+#include "processor/signal_chain.h"
 
 #include <array>
 #include <atomic>
@@ -11,7 +12,6 @@
 #include <vector>
 
 class PresetManager;
-struct LimiterBlockSettings;
 
 class ZorAudioProcessor : public juce::AudioProcessor,
                           public juce::ChangeBroadcaster,
@@ -50,15 +50,7 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     //==============================================================================
-    // Change notification (any thread): coalesces into one change message.
-    void notifyStateChanged();
-    void cacheParameterPointers();
-    void finishStateLoad();
-
-    //==============================================================================
-    // A/B slots
-    bool applySlotState (const juce::MemoryBlock& blob);
-    void captureCurrentState (juce::MemoryBlock& out);
+    // A/B slots (slot 0 is A, 1 is B; any other index is forced into 0..1)
     void switchToSlotA();
     void switchToSlotB();
     bool getSlotState (int slot, juce::MemoryBlock& out);
@@ -77,118 +69,75 @@ public:
     // Slot baselines and dirty tracking
     void captureSlotBaseline (int slot);
     void ensureSlotBaseline (int slot);
-    void updateSlotDirty (int slot);
     void clearDirtySuppression();
     void suppressDirtyMarking();
-    bool isDirtyMarkingSuppressed() const;
 
     //==============================================================================
+    // Shared with the editor and the preset UI, which use them directly on the
+    // message thread; the ones other threads touch too are atomics.
     juce::AudioProcessorValueTreeState apvts;
-
-    juce::SpinLock slotStateLock;
-
-    std::atomic<float>* inputGainValue = nullptr;
-    std::atomic<float>* zorDriveDbValue = nullptr;
-    std::atomic<float>* zorFreqValue = nullptr;
-    std::atomic<float>* zorAmountValue = nullptr;
-    std::atomic<float>* outputGainValue = nullptr;
-    std::atomic<float>* bypassOnValue = nullptr;
-    std::atomic<float>* limiterButtonValue = nullptr;
-    std::atomic<float>* channelModeValue = nullptr;
-    std::atomic<float>* filterButtonValue = nullptr;
-    std::atomic<float>* hpfHzValue = nullptr;
-    std::atomic<float>* lpfHzValue = nullptr;
-    std::atomic<float>* wetPolarityValue = nullptr;
-    std::atomic<float>* msDelayForPhaseValue = nullptr;
-    std::atomic<float>* globalMixValue = nullptr;
-
     std::atomic<float> meterInPosition { 0.0f };
     std::atomic<float> meterOutPosition { 0.0f };
+    std::atomic<bool> isStateA { true };
+    std::atomic<bool> slotDirty[2] { { false }, { false } };
+    std::atomic<float> slotBaselines[2][numTrackedParameters] {};
+    std::atomic<bool> slotHasBaseline[2] { { false }, { false } };
+    std::atomic<bool> uiShortcutsEnabled { true };
+    std::atomic<bool> hostIsPlaying { false };
+
+private:
+    // Change notification (any thread): coalesces into one change message.
+    void notifyStateChanged();
+    void cacheParameterPointers();
+    void finishStateLoad();
+
+    // Audio path around the chain
+    void updateHostIsPlaying() noexcept;
+    void passThroughWhileLoading (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, double sampleRate) noexcept;
+    void publishMeters (float inputPeak, float outputPeak, double sampleRate, int numSamples) noexcept;
+
+    // Slots
+    void fillEmptySlotsOnce();
+    bool applySlotState (const juce::MemoryBlock& blob);
+    bool applySlotStateLocked (const juce::MemoryBlock& blob);
+    void captureCurrentState (juce::MemoryBlock& out);
+    bool isValidSlotTree (const juce::ValueTree& tree) const;
+    void switchToSlot (int target);
+
+    // Dirty tracking
+    void updateSlotDirty (int slot);
+    bool isDirtyMarkingSuppressed() const;
+    // Runs a dirty test that parameterChanged deferred; called by the timer.
+    void runPendingDirtyRecheck();
+
+    // Host state block
+    juce::String writeSlotBaseline (int slot) const;
+    void readSlotBaseline (int slot, const juce::XmlElement& root, const juce::String& attributeName);
+    static void decodeSlotBlob (const juce::String& text, juce::MemoryBlock& out);
+    static void stripNamePropertiesFromBlob (juce::MemoryBlock& blob);
+
+    //==============================================================================
+    juce::SpinLock slotStateLock;
+    ParameterValuePointers parameterValues;
+
     std::atomic<float> inputPeakLevel { 0.0f };
     std::atomic<float> outputPeakLevel { 0.0f };
     std::atomic<double> lastBlockTimeSeconds { 0.0 };
     std::atomic<double> lastMeterTickSeconds { 0.0 };
 
     juce::MemoryBlock slotStates[2];
-    std::atomic<bool> isStateA { true };
     bool slotsInitialised = false;
     std::atomic<bool> isLoadingState { false };
     juce::SpinLock presetNameLock;
     juce::String currentPresetNames[2] { "Factory/Default", "Factory/Default" };
-    std::atomic<bool> slotDirty[2] { { false }, { false } };
-    std::atomic<float> slotBaselines[2][numTrackedParameters] {};
-    std::atomic<bool> slotHasBaseline[2] { { false }, { false } };
     juce::String trackedParameterIds[numTrackedParameters];
     juce::RangedAudioParameter* trackedParameters[numTrackedParameters] {};
     std::atomic<juce::uint32> dirtySuppressUntilMs { 0 };
-    std::atomic<bool> uiShortcutsEnabled { true };
     std::atomic<bool> asyncUpdatePending { false };
     std::atomic<bool> isApplyingSlot { false };
 
-    //==============================================================================
-    // Signal chain state (sized and reset by prepareToPlay)
-    // One fixed IIR stage: a filter per channel sharing one coefficient object,
-    // so a coefficient change reaches both channels while each keeps its state.
-    struct FilterStage
-    {
-        std::array<juce::dsp::IIR::Filter<float>, 2> filters;
-        juce::dsp::IIR::Coefficients<float>::Ptr coefficients;
-
-        void setCoefficients (juce::dsp::IIR::Coefficients<float>::Ptr newCoefficients);
-        void reset();
-        float processSample (int channel, float sample) noexcept { return filters[(size_t) channel].processSample (sample); }
-    };
-
-    FilterStage lowCutStage, subCutStage, driveBandPass, topCutStage;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> phaseDelayLine;
-    int maxDelaySamples = 0;
-    juce::SmoothedValue<float> delaySmoother;
-    juce::dsp::StateVariableTPTFilter<float> preHighPass, preLowPass, postHighPass, postLowPass;
-    juce::SmoothedValue<float> hpfCutoffSmoother, lpfCutoffSmoother, hpfEnableSmoother, lpfEnableSmoother;
-
-    std::unique_ptr<PresetManager> presetManager;
-
-    // Limiter and smoother state
-    float limiterGainLeft = 1.0f;
-    float limiterGainRight = 1.0f;
-    float limiterGainLinked = 1.0f;
-    juce::SmoothedValue<float> limiterEnableSmoother, limiterReleaseSmoother;
-    int limiterMode = -1;
-    juce::SmoothedValue<float> globalMixSmoother, driveSmoother, inputGainSmoother, outputGainSmoother,
-                               activeSmoother, amountSmoother, frequencySmoother;
-    int appliedChannelMode = 0;
-    juce::SmoothedValue<float> dualMonoSmoother, polaritySmoother, placementSmoother;
-
-    // Output limiter (audio thread only): limits one frame in place.
-    void processLimiterSample (const LimiterBlockSettings& settings, float& left, float& right, bool hasRight,
-                               float releaseCoefficient, float dualMonoAmount, float enable) noexcept;
-    // Moves the limiter's gain states over when the channel mode changes on a stereo buffer.
-    void handOverLimiterChannels (int dual) noexcept;
-
-    std::atomic<bool> hostIsPlaying { false };
-    int maxBlockSize = 0;
-
-private:
-    // Signal chain (processor/signal_chain.cpp)
-    struct ChainControls;
-    void fillEmptySlotsOnce();
-    void prepareFilters (double sampleRate);
-    void prepareSmoothers (double sampleRate);
-    void setControlTargets (float sampleRate, int numChannels) noexcept;
-    void updateDriveBandPass (float sampleRate, float driveDb, float frequencyHz) noexcept;
-    void setFilterCutoffs (float highPassHz, float lowPassHz) noexcept;
-    void updateHostIsPlaying() noexcept;
-    void passThroughWhileLoading (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, double sampleRate) noexcept;
-    void publishMeters (float inputPeak, float outputPeak, double sampleRate, int numSamples) noexcept;
-    ChainControls readSettledControls (bool hasRight) const noexcept;
-    void advanceControls (ChainControls& controls, float sampleRate, bool hasRight) noexcept;
-    bool anyControlRamping() const noexcept;
-    template <bool rampPath, bool stereo>
-    void processSamples (float* left, float* right, int numSamples, float sampleRate, const LimiterBlockSettings& limiter,
-                         float& inputPeak, float& outputPeak) noexcept;
-
-    // Highest cutoff the state-variable filters accept at the rate they were prepared for.
-    float filterCutoffLimitHz = 20000.0f;
+    // The distortion chain with its filters, delay, smoothers and limiter.
+    SignalChain signalChain;
 
     // Slot operations run on the message thread and on the host's state thread.
     // This lock makes each one whole, so a host state call can never capture the
@@ -204,17 +153,13 @@ private:
     std::atomic<bool> dirtyRecheckPending { false };
 
 public:
-    // Runs a dirty test that parameterChanged deferred; called by the timer.
-    void runPendingDirtyRecheck();
+    // The preset folders and files, used by the editor and the preset UI.
+    // Declared last so that it goes first: it is deleted while the parameter
+    // state and the load flags it points to still exist.
+    std::unique_ptr<PresetManager> presetManager;
 
 private:
-    bool applySlotStateLocked (const juce::MemoryBlock& blob);
-    bool isValidSlotTree (const juce::ValueTree& tree) const;
-    void switchToSlot (int target);
-    juce::String writeSlotBaseline (int slot) const;
-    void readSlotBaseline (int slot, const juce::XmlElement& root, const juce::String& attributeName);
-    static void decodeSlotBlob (const juce::String& text, juce::MemoryBlock& out);
-    static void stripNamePropertiesFromBlob (juce::MemoryBlock& blob);
+    friend struct ZorAudioProcessorTestPeer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorAudioProcessor)
 };

@@ -328,10 +328,7 @@ void PresetManager::replaceUnusableParameterValues (juce::ValueTree& tree) const
 
 juce::String PresetManager::presetNameForFile (const juce::File& file) const
 {
-    const auto relative = file.getRelativePathFrom (presetsRoot).replace ("\\", "/");
-    const auto extensionStart = relative.lastIndexOf (presetExtension);
-
-    return extensionStart >= 0 ? relative.substring (0, extensionStart) : relative;
+    return withoutPresetExtension (file.getRelativePathFrom (presetsRoot).replace ("\\", "/"));
 }
 
 bool PresetManager::loadPresetFile (const juce::File& file, bool keepLiveBypass)

@@ -80,6 +80,13 @@ private:
     void createDefaultFactoryPreset();
 
     juce::String presetNameForFile (const juce::File& file) const;
+
+    // One rule for listing, naming, resolving, loading and saving: the
+    // extension is ".bre" in any letter case (a file copied from another
+    // system may carry ".BRE").
+    static bool hasPresetExtension (const juce::String& fileName);
+    static juce::String withoutPresetExtension (const juce::String& name);
+    static juce::File presetFileIn (const juce::File& folder, const juce::String& name);
     void replaceUnusableParameterValues (juce::ValueTree& tree) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)

@@ -136,6 +136,42 @@ int readLeadingInteger (const juce::String& text)
 } // namespace
 
 //==============================================================================
+bool PresetManager::hasPresetExtension (const juce::String& fileName)
+{
+    return fileName.endsWithIgnoreCase (presetExtension);
+}
+
+// Cut before the last ".bre" in any case; a name without one stays whole.
+juce::String PresetManager::withoutPresetExtension (const juce::String& name)
+{
+    const auto extensionStart = name.lastIndexOfIgnoreCase (presetExtension);
+    return extensionStart >= 0 ? name.substring (0, extensionStart) : name;
+}
+
+// The file of a preset name below a folder: an existing file whose extension
+// differs only in case when there is one, otherwise the ".bre" file.
+juce::File PresetManager::presetFileIn (const juce::File& folder, const juce::String& name)
+{
+    const auto file = folder.getChildFile (name + presetExtension);
+
+    if (file.existsAsFile() || ! file.getParentDirectory().isDirectory())
+        return file;
+
+    const auto fileName = file.getFileName();
+    const auto stem = fileName.dropLastCharacters (juce::String (presetExtension).length());
+
+    for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false, "*", juce::File::findFiles))
+    {
+        const auto candidate = entry.getFile().getFileName();
+
+        if (candidate.length() == fileName.length() && candidate.startsWith (stem) && hasPresetExtension (candidate))
+            return entry.getFile();
+    }
+
+    return file;
+}
+
+//==============================================================================
 juce::StringArray PresetManager::listPresets() const
 {
     juce::StringArray names;
@@ -171,8 +207,7 @@ juce::StringArray PresetManager::listPresets() const
 
             if (entry.isDirectory())
                 (file.isSymbolicLink() ? linkedFolders : folders).push_back (file);
-            else if (file.getFileName().matchesWildcard ("*.bre", ! juce::File::areFileNamesCaseSensitive())
-                     && isAtOrBelow (realPathOf (file), realRoot))
+            else if (hasPresetExtension (file.getFileName()) && isAtOrBelow (realPathOf (file), realRoot))
                 names.add (presetNameForFile (file));
         }
     }
@@ -188,7 +223,7 @@ juce::File PresetManager::getUserPresetFile (const juce::String& name) const
     if (userDir.getFullPathName().isEmpty() || ! isContainedName (n))
         return {};
 
-    const auto file = userDir.getChildFile (n + presetExtension);
+    const auto file = presetFileIn (userDir, n);
     return liesInside (file, userDir) ? file : juce::File();
 }
 
@@ -196,26 +231,21 @@ juce::File PresetManager::resolvePresetFile (const juce::String& name) const
 {
     auto n = name.trim().replace ("\\", "/");
 
-    if (n.endsWithIgnoreCase (presetExtension))
-    {
-        const auto extensionStart = n.lastIndexOf (presetExtension);
-
-        if (extensionStart >= 0)
-            n = n.substring (0, extensionStart).trim();
-    }
+    if (hasPresetExtension (n))
+        n = withoutPresetExtension (n).trim();
 
     if (presetsRoot.getFullPathName().isEmpty() || ! isContainedName (n))
         return {};
 
-    auto file = presetsRoot.getChildFile (n + presetExtension);
+    auto file = presetFileIn (presetsRoot, n);
 
     if (! n.containsChar ('/'))
     {
-        file = userDir.getChildFile (n + presetExtension);
+        file = presetFileIn (userDir, n);
 
         if (! file.existsAsFile())
         {
-            const auto factoryFile = factoryDir.getChildFile (n + presetExtension);
+            const auto factoryFile = presetFileIn (factoryDir, n);
 
             if (factoryFile.existsAsFile())
                 file = factoryFile;
@@ -230,8 +260,8 @@ juce::String PresetManager::sanitisePresetName (const juce::String& input, juce:
     error = {};
     auto s = input.trim();
 
-    if (s.endsWithIgnoreCase (presetExtension))
-        s = s.dropLastCharacters (4);
+    if (hasPresetExtension (s))
+        s = s.dropLastCharacters (juce::String (presetExtension).length());
 
     juce::String cleaned;
 
@@ -299,7 +329,7 @@ PresetResult PresetManager::saveUserPreset (const juce::String& name)
     if (userDir.getFullPathName().isEmpty())
         return savePreset ({});
 
-    const auto target = userDir.getChildFile (n + presetExtension);
+    const auto target = presetFileIn (userDir, n);
 
     if (! liesInside (target, userDir))
         return { PresetResult::invalidName, escapingNameError };

@@ -1,29 +1,32 @@
-#include "processor/plugin_processor.h"
+#include "processor/signal_chain.h"
 
 #include "processor/level_meter.h"
-#include "processor/output_limiter.h"
 #include "processor/saturation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+// The settled path runs the framework's filters block by block. Their block
+// processing would zero tiny filter states at the end of every block, which
+// the sample-by-sample ramp path never does; with denormals flushed for the
+// whole block (ScopedNoDenormals) that is not needed, and without it both
+// paths compute exactly the same numbers.
+static_assert (JUCE_DSP_ENABLE_SNAP_TO_ZERO == 0, "the chain relies on block and sample processing being the same arithmetic");
+
 namespace
 {
 constexpr double fallbackSampleRate = 44100.0;
 constexpr double lowestSampleRate = 8000.0;
 constexpr int fallbackBlockSize = 64;
+constexpr int maxChannels = 2;
 
 constexpr float nyquistFraction = 0.49f;
-constexpr float topFrequencyHz = 20000.0f;
-constexpr float lowestCutoffHz = 10.0f;
-constexpr float filterResonance = 0.70710677f;   // 1 / sqrt 2: a plain 12 dB/octave slope
-constexpr float audibleWeight = 1.0e-6f;         // below this a blend weight counts as silent
+constexpr float topCutHz = 20000.0f;              // the fixed low-pass stage
+constexpr float filterResonance = 0.70710677f;    // 1 / sqrt 2: a plain 12 dB/octave slope
+constexpr float audibleWeight = 1.0e-6f;          // below this a blend weight counts as silent
 
-constexpr float lowestBandPassHz = 30.0f;
-constexpr float highestBandPassHz = 5000.0f;
-
-constexpr double maxDelaySeconds = 0.006;
+constexpr double maxDelaySeconds = Params::msDelayForPhase.maximum / 1000.0;
 constexpr int delayLineLimitSamples = 8192;
 constexpr int delayLineHeadroomSamples = 8;
 
@@ -38,16 +41,6 @@ constexpr double limiterRampSeconds = 0.023;
 // cannot leave NaN behind in the filter states.
 constexpr float processingInputLimit = 1.0e30f;
 
-double usableSampleRate (double sampleRate) noexcept
-{
-    return (std::isfinite (sampleRate) && sampleRate >= lowestSampleRate) ? sampleRate : fallbackSampleRate;
-}
-
-double nowSeconds() noexcept
-{
-    return juce::Time::getMillisecondCounterHiRes() * 0.001;
-}
-
 float gainFromDb (float db) noexcept
 {
     return std::pow (10.0f, db / 20.0f);
@@ -58,25 +51,10 @@ float highestFilterHz (float sampleRate) noexcept
     return nyquistFraction * sampleRate;
 }
 
-// A filter value that is missing or not a number counts as the filter's Off value.
-float readFilterHz (const std::atomic<float>* value, float offHz) noexcept
-{
-    if (value == nullptr)
-        return offHz;
-
-    const auto hz = value->load (std::memory_order_relaxed);
-    return std::isfinite (hz) ? hz : offHz;
-}
-
-bool readSwitch (const std::atomic<float>* value) noexcept
-{
-    return value != nullptr && value->load (std::memory_order_relaxed) > 0.5f;
-}
-
 float highPassCutoffOrOff (float hpfHz) noexcept
 {
     const auto r = roundHalfAwayFromZero (hpfHz);
-    return r >= lowestCutoffHz ? std::min (r, topFrequencyHz) : lowestCutoffHz;
+    return r >= lowestFilterCutoffHz ? std::min (r, highestFilterCutoffHz) : lowestFilterCutoffHz;
 }
 
 // The high-pass cutoff is kept below Nyquist like the low-pass: a state-variable
@@ -89,7 +67,7 @@ float highPassCutoff (float hpfHz, float sampleRate) noexcept
 float clampLowPassCutoff (float lpfHz, float sampleRate) noexcept
 {
     const auto r = roundHalfAwayFromZero (lpfHz);
-    const auto c = r > topFrequencyHz ? topFrequencyHz : juce::jlimit (lowestCutoffHz, topFrequencyHz, r);
+    const auto c = r > highestFilterCutoffHz ? highestFilterCutoffHz : juce::jlimit (lowestFilterCutoffHz, highestFilterCutoffHz, r);
     return std::min (highestFilterHz (sampleRate), c);
 }
 
@@ -102,7 +80,7 @@ float bandPassQ (float driveDb) noexcept
 
 float bandPassCentre (float frequencyHz, float sampleRate) noexcept
 {
-    return std::min (juce::jlimit (lowestBandPassHz, highestBandPassHz, frequencyHz), highestFilterHz (sampleRate));
+    return std::min (juce::jlimit (Params::zorFreq.minimum, Params::zorFreq.maximum, frequencyHz), highestFilterHz (sampleRate));
 }
 
 float delaySamplesFor (float milliseconds, double sampleRate, int maxDelaySamples) noexcept
@@ -116,47 +94,15 @@ float usableDelay (float samples, int maxDelaySamples) noexcept
     return juce::jlimit (0.0f, static_cast<float> (maxDelaySamples), finiteOrZero (samples));
 }
 
-// The chain's own finiteOrZero, defined here so the sample loop can inline it.
+// The chain's own finiteOrZero, defined here so the sample loops can inline it.
 inline float sanitise (float x) noexcept
 {
     return std::isfinite (x) ? x : 0.0f;
 }
 
-void trackPeak (float& peak, float sample) noexcept
+inline float trimmed (float x, float inputGain) noexcept
 {
-    const auto level = std::abs (sample);
-
-    if (level > peak && level <= std::numeric_limits<float>::max())
-        peak = level;
-}
-
-// The controls as the parameters ask for them, read once per block through the
-// cached value pointers.
-struct ControlValues
-{
-    float active, inputGain, outputGain, globalMix, drive, frequency, amount, placement, polarity, delayMs;
-    float hpfHz, lpfHz;
-    int limiterMode, channelMode;
-};
-
-ControlValues readControlValues (const ZorAudioProcessor& processor) noexcept
-{
-    ControlValues v {};
-    v.active = readSwitch (processor.bypassOnValue) ? 0.0f : 1.0f;
-    v.inputGain = gainFromDb (readClampedValue (processor.inputGainValue, 0.0f, -30.0f, 30.0f));
-    v.outputGain = gainFromDb (readClampedValue (processor.outputGainValue, 0.0f, -30.0f, 30.0f));
-    v.globalMix = readClampedValue (processor.globalMixValue, 100.0f, 0.0f, 100.0f) / 100.0f;
-    v.drive = readClampedValue (processor.zorDriveDbValue, 18.0f, 0.0f, 36.0f);
-    v.frequency = readClampedValue (processor.zorFreqValue, 1000.0f, 30.0f, 5000.0f);
-    v.amount = readClampedValue (processor.zorAmountValue, 0.5f, 0.0f, 1.0f);
-    v.placement = readChoiceIndex (processor.filterButtonValue, 1) == static_cast<int> (FilterPlacement::postPedal) ? 1.0f : 0.0f;
-    v.polarity = readSwitch (processor.wetPolarityValue) ? -1.0f : 1.0f;
-    v.delayMs = readClampedValue (processor.msDelayForPhaseValue, 0.0f, 0.0f, 6.0f);
-    v.hpfHz = readFilterHz (processor.hpfHzValue, highPassOffHz);
-    v.lpfHz = readFilterHz (processor.lpfHzValue, lowPassOffHz);
-    v.limiterMode = readChoiceIndex (processor.limiterButtonValue, 2);
-    v.channelMode = readChoiceIndex (processor.channelModeValue, 1);
-    return v;
+    return juce::jlimit (-processingInputLimit, processingInputLimit, x) * inputGain;
 }
 
 // Blends the high-pass and low-pass into the wet signal by their on/off
@@ -174,8 +120,69 @@ forcedinline float applyFilterPair (juce::dsp::StateVariableTPTFilter<float>& hi
 } // namespace
 
 //==============================================================================
-// Control values for one sample (the ramp path) or one whole block (the settled path).
-struct ZorAudioProcessor::ChainControls
+ChainSettings readChainSettings (const ParameterValuePointers& values) noexcept
+{
+    ChainSettings s;
+    s.bypassed = readSwitch (values.bypassOnValue);
+    s.inputGainDb = readClampedValue (values.inputGainValue, Params::inputGain);
+    s.outputGainDb = readClampedValue (values.outputGainValue, Params::outputGain);
+    s.globalMixPercent = readClampedValue (values.globalMixValue, Params::globalMix);
+    s.driveDb = readClampedValue (values.zorDriveDbValue, Params::zorDriveDb);
+    s.frequencyHz = readClampedValue (values.zorFreqValue, Params::zorFreq);
+    s.amount = readClampedValue (values.zorAmountValue, Params::zorAmount);
+    s.limiterMode = readChoiceIndex (values.limiterButtonValue, Params::limiterButton);
+    s.channelMode = readChoiceIndex (values.channelModeValue, Params::channelMode);
+    s.placement = readChoiceIndex (values.filterButtonValue, Params::filterButton);
+    s.polarityFlipped = readSwitch (values.wetPolarityValue);
+    s.hpfHz = readFiniteValue (values.hpfHzValue, Params::hpfHz);
+    s.lpfHz = readFiniteValue (values.lpfHzValue, Params::lpfHz);
+    s.delayMs = readClampedValue (values.msDelayForPhaseValue, Params::msDelayForPhase);
+    return s;
+}
+
+double usableSampleRate (double sampleRate) noexcept
+{
+    return (std::isfinite (sampleRate) && sampleRate >= lowestSampleRate) ? sampleRate : fallbackSampleRate;
+}
+
+//==============================================================================
+// The value every smoother carries, for one sample or one block.
+struct SignalChain::ControlFrame
+{
+    float inputGain = 1.0f, outputGain = 1.0f, drive = 0.0f, frequency = 0.0f, amount = 0.0f, globalMix = 1.0f, active = 1.0f;
+    float highPassHz = 0.0f, lowPassHz = 0.0f, highPassEnable = 0.0f, lowPassEnable = 0.0f;
+    float placement = 0.0f, polarity = 1.0f, delay = 0.0f;
+    float limiterEnable = 0.0f, limiterRelease = 0.0f, dualMono = 0.0f;
+};
+
+// The one list of the chain's smoothers: each with the value it carries and its
+// ramp length. Preparing, setting targets, the ramp test and both paths all
+// walk this list.
+template <typename Chain, typename Function>
+forcedinline void SignalChain::forEachSmoother (Chain& chain, Function&& function)
+{
+    function (chain.inputGainSmoother, &ControlFrame::inputGain, controlRampSeconds);
+    function (chain.outputGainSmoother, &ControlFrame::outputGain, controlRampSeconds);
+    function (chain.driveSmoother, &ControlFrame::drive, controlRampSeconds);
+    function (chain.frequencySmoother, &ControlFrame::frequency, controlRampSeconds);
+    function (chain.amountSmoother, &ControlFrame::amount, controlRampSeconds);
+    function (chain.globalMixSmoother, &ControlFrame::globalMix, controlRampSeconds);
+    function (chain.activeSmoother, &ControlFrame::active, controlRampSeconds);
+    function (chain.hpfCutoffSmoother, &ControlFrame::highPassHz, controlRampSeconds);
+    function (chain.lpfCutoffSmoother, &ControlFrame::lowPassHz, controlRampSeconds);
+    function (chain.hpfEnableSmoother, &ControlFrame::highPassEnable, highPassEnableRampSeconds);
+    function (chain.lpfEnableSmoother, &ControlFrame::lowPassEnable, controlRampSeconds);
+    function (chain.placementSmoother, &ControlFrame::placement, controlRampSeconds);
+    function (chain.polaritySmoother, &ControlFrame::polarity, polarityRampSeconds);
+    function (chain.delaySmoother, &ControlFrame::delay, delayRampSeconds);
+    function (chain.limiterEnableSmoother, &ControlFrame::limiterEnable, limiterRampSeconds);
+    function (chain.limiterReleaseSmoother, &ControlFrame::limiterRelease, limiterRampSeconds);
+    function (chain.dualMonoSmoother, &ControlFrame::dualMono, limiterRampSeconds);
+}
+
+// Control values for one sample (the ramp path) or one whole block (the
+// settled path), with what follows from them.
+struct SignalChain::Controls
 {
     float inputGain = 1.0f, outputGain = 1.0f, drive = std::numeric_limits<float>::quiet_NaN(), driveGain = 1.0f, amount = 0.0f;
     float active = 1.0f, wet = 1.0f, dry = 0.0f;
@@ -185,11 +192,23 @@ struct ZorAudioProcessor::ChainControls
     // What the filters were last tuned to, so a ramp retunes only what moved.
     float bandPassQ = -1.0f, bandPassHz = -1.0f, highPassHz = -1.0f, lowPassHz = -1.0f;
 
-    void setMix (float globalMix, float activeValue) noexcept
+    void take (const ControlFrame& frame, bool stereo, int maxDelaySamples) noexcept
     {
-        active = activeValue;
-        wet = juce::jlimit (0.0f, 1.0f, globalMix * activeValue);
+        inputGain = frame.inputGain;
+        outputGain = frame.outputGain;
+        setDrive (frame.drive);
+        amount = frame.amount;
+        active = frame.active;
+        wet = juce::jlimit (0.0f, 1.0f, frame.globalMix * frame.active);
         dry = 1.0f - wet;
+        hpfEnable = frame.highPassEnable;
+        lpfEnable = frame.lowPassEnable;
+        placement = frame.placement;
+        polarity = frame.polarity;
+        delay = usableDelay (frame.delay, maxDelaySamples);
+        limiterEnable = frame.limiterEnable;
+        limiterRelease = frame.limiterRelease;
+        dualMono = stereo ? juce::jlimit (0.0f, 1.0f, frame.dualMono) : 1.0f;
     }
 
     void setDrive (float driveDb) noexcept
@@ -200,9 +219,23 @@ struct ZorAudioProcessor::ChainControls
             driveGain = gainFromDb (driveDb);
         }
     }
+
+    // The trimmed input plus the amount of the delayed, polarity-flipped
+    // distortion, then the output trim.
+    float blend (float trimmedInput, float delayed) const noexcept
+    {
+        return (trimmedInput + amount * (delayed * polarity)) * outputGain;
+    }
+
+    // The global mix against the untouched input.
+    float mix (float input, float processed) const noexcept
+    {
+        return input * dry + processed * wet;
+    }
 };
 
-void ZorAudioProcessor::FilterStage::setCoefficients (juce::dsp::IIR::Coefficients<float>::Ptr newCoefficients)
+//==============================================================================
+void SignalChain::FilterStage::setCoefficients (juce::dsp::IIR::Coefficients<float>::Ptr newCoefficients)
 {
     coefficients = newCoefficients;
 
@@ -213,78 +246,29 @@ void ZorAudioProcessor::FilterStage::setCoefficients (juce::dsp::IIR::Coefficien
     }
 }
 
-void ZorAudioProcessor::FilterStage::reset()
+void SignalChain::FilterStage::processBlock (int channel, float* samples, int numSamples) noexcept
 {
-    for (auto& filter : filters)
-        filter.reset();
+    float* const channels[] = { samples };
+    juce::dsp::AudioBlock<float> block (channels, 1, static_cast<size_t> (numSamples));
+    filters[(size_t) channel].process (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
 //==============================================================================
-void ZorAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
-{
-    const auto sampleRate = usableSampleRate (newSampleRate);
-    maxBlockSize = maximumExpectedSamplesPerBlock >= 1 ? maximumExpectedSamplesPerBlock : fallbackBlockSize;
-
-    fillEmptySlotsOnce();
-
-    inputPeakLevel.store (0.0f, std::memory_order_relaxed);
-    outputPeakLevel.store (0.0f, std::memory_order_relaxed);
-    meterInPosition.store (0.0f, std::memory_order_relaxed);
-    meterOutPosition.store (0.0f, std::memory_order_relaxed);
-    const auto now = nowSeconds();
-    lastBlockTimeSeconds.store (now, std::memory_order_relaxed);
-    lastMeterTickSeconds.store (now, std::memory_order_relaxed);
-
-    prepareFilters (sampleRate);
-    prepareSmoothers (sampleRate);
-}
-
-void ZorAudioProcessor::fillEmptySlotsOnce()
-{
-    // prepareToPlay runs on the host's thread: keep a concurrent host state
-    // call from interleaving with the fill.
-    const juce::ScopedLock operationLock (slotOperationLock);
-
-    if (slotsInitialised)
-        return;
-
-    bool slotEmpty[2] {};
-
-    {
-        const juce::SpinLock::ScopedLockType lock (slotStateLock);
-        slotEmpty[0] = slotStates[0].isEmpty();
-        slotEmpty[1] = slotStates[1].isEmpty();
-    }
-
-    if (slotEmpty[0] || slotEmpty[1])
-    {
-        juce::MemoryBlock current;
-        captureCurrentState (current);
-
-        const juce::SpinLock::ScopedLockType lock (slotStateLock);
-
-        for (int slot = 0; slot < 2; ++slot)
-            if (slotEmpty[slot])
-                slotStates[slot] = current;
-    }
-
-    slotsInitialised = true;
-}
-
-void ZorAudioProcessor::prepareFilters (double sampleRate)
+void SignalChain::prepare (double newSampleRate, int maximumBlockSize, const ChainSettings& settings)
 {
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
     using FilterType = juce::dsp::StateVariableTPTFilterType;
 
+    const auto sampleRate = usableSampleRate (newSampleRate);
     const auto fs = static_cast<float> (sampleRate);
-    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (maxBlockSize), 2 };
-    const auto controls = readControlValues (*this);
+    maxBlockSize = maximumBlockSize >= 1 ? maximumBlockSize : fallbackBlockSize;
+    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (maxBlockSize), maxChannels };
 
     lowCutStage.setCoefficients (Coefficients::makeHighPass (sampleRate, 20.0f, 0.7f));
     subCutStage.setCoefficients (Coefficients::makeHighPass (sampleRate, 12.0f, 0.707f));
-    topCutStage.setCoefficients (Coefficients::makeLowPass (sampleRate, std::min (highestFilterHz (fs), topFrequencyHz), 0.7f));
-    driveBandPass.setCoefficients (Coefficients::makeBandPass (sampleRate, bandPassCentre (controls.frequency, fs),
-                                                               bandPassQ (controls.drive)));
+    topCutStage.setCoefficients (Coefficients::makeLowPass (sampleRate, std::min (highestFilterHz (fs), topCutHz), 0.7f));
+    driveBandPass.setCoefficients (Coefficients::makeBandPass (sampleRate, bandPassCentre (settings.frequencyHz, fs),
+                                                               bandPassQ (settings.driveDb)));
 
     for (auto* filter : { &preHighPass, &postHighPass, &preLowPass, &postLowPass })
     {
@@ -294,242 +278,155 @@ void ZorAudioProcessor::prepareFilters (double sampleRate)
     }
 
     filterCutoffLimitHz = highestFilterHz (fs);
-    const auto highPassHz = highPassCutoff (controls.hpfHz, fs);
-    const auto lowPassHz = clampLowPassCutoff (controls.lpfHz, fs);
-    setFilterCutoffs (highPassHz, lowPassHz);
+    setFilterCutoffs (highPassCutoff (settings.hpfHz, fs), clampLowPassCutoff (settings.lpfHz, fs));
 
     for (auto* filter : { &preHighPass, &postHighPass, &preLowPass, &postLowPass })
         filter->reset();
-
-    hpfCutoffSmoother.reset (sampleRate, controlRampSeconds);
-    hpfCutoffSmoother.setCurrentAndTargetValue (highPassHz);
-    lpfCutoffSmoother.reset (sampleRate, controlRampSeconds);
-    lpfCutoffSmoother.setCurrentAndTargetValue (lowPassHz);
-    hpfEnableSmoother.reset (sampleRate, highPassEnableRampSeconds);
-    hpfEnableSmoother.setCurrentAndTargetValue (isHighPassActive (controls.hpfHz) ? 1.0f : 0.0f);
-    lpfEnableSmoother.reset (sampleRate, controlRampSeconds);
-    lpfEnableSmoother.setCurrentAndTargetValue (isLowPassActive (controls.lpfHz) ? 1.0f : 0.0f);
 
     maxDelaySamples = juce::jlimit (0, delayLineLimitSamples, static_cast<int> (std::ceil (fs * maxDelaySeconds)));
     phaseDelayLine.setMaximumDelayInSamples (maxDelaySamples + delayLineHeadroomSamples);
     phaseDelayLine.prepare (spec);
     phaseDelayLine.reset();
-}
-
-void ZorAudioProcessor::prepareSmoothers (double sampleRate)
-{
-    const auto fs = static_cast<float> (sampleRate);
-    const auto controls = readControlValues (*this);
-
-    const auto start = [sampleRate] (juce::SmoothedValue<float>& smoother, double rampSeconds, float value)
-    {
-        smoother.reset (sampleRate, rampSeconds);
-        smoother.setCurrentAndTargetValue (value);
-    };
-
-    appliedChannelMode = controls.channelMode;
-    start (dualMonoSmoother, limiterRampSeconds, static_cast<float> (controls.channelMode));
-
-    start (inputGainSmoother, controlRampSeconds, controls.inputGain);
-    start (outputGainSmoother, controlRampSeconds, controls.outputGain);
-    start (driveSmoother, controlRampSeconds, controls.drive);
-    start (frequencySmoother, controlRampSeconds, controls.frequency);
-    start (amountSmoother, controlRampSeconds, controls.amount);
-    start (globalMixSmoother, controlRampSeconds, controls.globalMix);
-    start (activeSmoother, controlRampSeconds, controls.active);
-    start (placementSmoother, controlRampSeconds, controls.placement);
-    start (polaritySmoother, polarityRampSeconds, controls.polarity);
 
     limiterGainLeft = limiterGainRight = limiterGainLinked = 1.0f;
-    limiterMode = controls.limiterMode;
-    start (limiterEnableSmoother, limiterRampSeconds, limiterMode != 0 ? 1.0f : 0.0f);
-    start (limiterReleaseSmoother, limiterRampSeconds, limiterReleaseCoefficient (limiterMode, fs));
+    limiterMode = settings.limiterMode;
+    appliedChannelMode = settings.channelMode;
 
-    start (delaySmoother, delayRampSeconds, delaySamplesFor (controls.delayMs, fs, maxDelaySamples));
+    const auto start = startingControls (settings, fs);
+
+    forEachSmoother (*this, [sampleRate, &start] (juce::SmoothedValue<float>& smoother, float ControlFrame::* value, double rampSeconds)
+    {
+        smoother.reset (sampleRate, rampSeconds);
+        smoother.setCurrentAndTargetValue (start.*value);
+    });
 }
 
 //==============================================================================
-void ZorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+// What the settings ask every control to be; both the starting values and the
+// block targets come from here.
+SignalChain::ControlFrame SignalChain::startingControls (const ChainSettings& settings, float sampleRate) const noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
-
-    const auto numSamples = buffer.getNumSamples();
-    const auto numChannels = std::min (buffer.getNumChannels(), 2);
-    const auto sampleRate = usableSampleRate (getSampleRate());
-    const auto fs = static_cast<float> (sampleRate);
-
-    // A host block longer than the prepared size runs as prepared-size pieces,
-    // so nothing is ever resized on the audio thread.
-    if (maxBlockSize > 0 && numSamples > maxBlockSize)
-    {
-        auto* const* channels = buffer.getArrayOfWritePointers();
-
-        for (int start = 0; start < numSamples; start += maxBlockSize)
-        {
-            juce::AudioBuffer<float> piece (channels, buffer.getNumChannels(), start, std::min (maxBlockSize, numSamples - start));
-            processBlock (piece, midi);
-        }
-
-        return;
-    }
-
-    if (numSamples <= 0 || numChannels <= 0)
-    {
-        lastBlockTimeSeconds.store (nowSeconds(), std::memory_order_relaxed);
-        return;
-    }
-
-    updateHostIsPlaying();
-
-    // While a state is pushed into the parameters the chain holds still. A block
-    // that arrives before any prepareToPlay has nothing sized to run through either.
-    if (isLoadingState.load (std::memory_order_acquire) || maxBlockSize <= 0)
-    {
-        passThroughWhileLoading (buffer, numChannels, numSamples, sampleRate);
-        return;
-    }
-
-    setControlTargets (fs, numChannels);
-    updateDriveBandPass (fs, driveSmoother.getCurrentValue(), frequencySmoother.getCurrentValue());
-
-    LimiterBlockSettings limiter;
-    limiter.active = limiterEnableSmoother.getCurrentValue() > audibleWeight || limiterEnableSmoother.getTargetValue() > audibleWeight;
-    limiter.ceiling = limiterCeiling();
-    limiter.clipLevel = limiterClipLevel();
-
-    auto* left = buffer.getWritePointer (0);
-    auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
-    auto inputPeak = 0.0f;
-    auto outputPeak = 0.0f;
-    const auto ramping = anyControlRamping();
-
-    if (right != nullptr)
-    {
-        if (ramping)
-            processSamples<true, true> (left, right, numSamples, fs, limiter, inputPeak, outputPeak);
-        else
-            processSamples<false, true> (left, right, numSamples, fs, limiter, inputPeak, outputPeak);
-    }
-    else
-    {
-        if (ramping)
-            processSamples<true, false> (left, right, numSamples, fs, limiter, inputPeak, outputPeak);
-        else
-            processSamples<false, false> (left, right, numSamples, fs, limiter, inputPeak, outputPeak);
-    }
-
-    // An idle limiter starts its next activation from unity gain.
-    if (! limiter.active)
-    {
-        limiterGainLeft = limiterGainRight = limiterGainLinked = 1.0f;
-        limiterEnableSmoother.skip (numSamples);
-        limiterReleaseSmoother.skip (numSamples);
-    }
-
-    publishMeters (inputPeak, outputPeak, sampleRate, numSamples);
-    lastBlockTimeSeconds.store (nowSeconds(), std::memory_order_relaxed);
+    ControlFrame frame;
+    frame.inputGain = gainFromDb (settings.inputGainDb);
+    frame.outputGain = gainFromDb (settings.outputGainDb);
+    frame.drive = settings.driveDb;
+    frame.frequency = settings.frequencyHz;
+    frame.amount = settings.amount;
+    frame.globalMix = settings.globalMixPercent / 100.0f;
+    frame.active = settings.bypassed ? 0.0f : 1.0f;
+    frame.highPassHz = highPassCutoff (settings.hpfHz, sampleRate);
+    frame.lowPassHz = clampLowPassCutoff (settings.lpfHz, sampleRate);
+    frame.highPassEnable = isHighPassActive (settings.hpfHz) ? 1.0f : 0.0f;
+    frame.lowPassEnable = isLowPassActive (settings.lpfHz) ? 1.0f : 0.0f;
+    frame.placement = settings.placement == static_cast<int> (FilterPlacement::postPedal) ? 1.0f : 0.0f;
+    frame.polarity = settings.polarityFlipped ? -1.0f : 1.0f;
+    frame.delay = delaySamplesFor (settings.delayMs, sampleRate, maxDelaySamples);
+    frame.limiterEnable = settings.limiterMode != static_cast<int> (LimiterMode::off) ? 1.0f : 0.0f;
+    frame.limiterRelease = limiterReleaseCoefficient (settings.limiterMode, sampleRate);
+    frame.dualMono = static_cast<float> (settings.channelMode);
+    return frame;
 }
 
-void ZorAudioProcessor::updateHostIsPlaying() noexcept
+SignalChain::ControlFrame SignalChain::targetControls (const ChainSettings& settings, float sampleRate, bool stereo) const noexcept
 {
-    auto playing = true;
+    auto frame = startingControls (settings, sampleRate);
 
-    if (auto* currentPlayHead = getPlayHead())
-        if (const auto position = currentPlayHead->getPosition())
-            playing = position->getIsPlaying() || position->getIsRecording();
+    // An Off filter keeps its cutoff where it was and only fades out.
+    if (frame.highPassEnable == 0.0f)
+        frame.highPassHz = hpfCutoffSmoother.getTargetValue();
 
-    hostIsPlaying.store (playing, std::memory_order_relaxed);
+    if (frame.lowPassEnable == 0.0f)
+        frame.lowPassHz = lpfCutoffSmoother.getTargetValue();
+
+    // "Dual Mono" only means something on two channels.
+    frame.dualMono = stereo && settings.channelMode == static_cast<int> (ChannelMode::dualMono) ? 1.0f : 0.0f;
+    return frame;
 }
 
-void ZorAudioProcessor::passThroughWhileLoading (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                                                 double sampleRate) noexcept
+void SignalChain::setTargets (const ChainSettings& settings, float sampleRate, bool stereo) noexcept
 {
-    const auto inputGain = inputGainValue != nullptr
-                               ? juce::Decibels::decibelsToGain (inputGainValue->load (std::memory_order_relaxed))
-                               : 1.0f;
-    auto inputPeak = 0.0f;
-    auto outputPeak = 0.0f;
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = finiteOrZero (samples[i]);
-            samples[i] = x;
-            trackPeak (inputPeak, inputGain * x);
-            trackPeak (outputPeak, x);
-        }
-    }
-
-    publishMeters (inputPeak, outputPeak, sampleRate, numSamples);
-    lastBlockTimeSeconds.store (nowSeconds(), std::memory_order_relaxed);
-}
-
-void ZorAudioProcessor::publishMeters (float inputPeak, float outputPeak, double sampleRate, int numSamples) noexcept
-{
-    auto level = inputPeakLevel.load (std::memory_order_relaxed);
-    auto position = 0.0f;
-    updatePeakMeter (level, position, inputPeak, sampleRate, numSamples);
-    inputPeakLevel.store (level, std::memory_order_relaxed);
-    meterInPosition.store (position, std::memory_order_relaxed);
-
-    level = outputPeakLevel.load (std::memory_order_relaxed);
-    updatePeakMeter (level, position, outputPeak, sampleRate, numSamples);
-    outputPeakLevel.store (level, std::memory_order_relaxed);
-    meterOutPosition.store (position, std::memory_order_relaxed);
-}
-
-//==============================================================================
-void ZorAudioProcessor::setControlTargets (float sampleRate, int numChannels) noexcept
-{
-    const auto controls = readControlValues (*this);
-
-    activeSmoother.setTargetValue (controls.active);
-    inputGainSmoother.setTargetValue (controls.inputGain);
-    outputGainSmoother.setTargetValue (controls.outputGain);
-    globalMixSmoother.setTargetValue (controls.globalMix);
-
-    limiterEnableSmoother.setTargetValue (controls.limiterMode != 0 ? 1.0f : 0.0f);
-    limiterMode = controls.limiterMode;
-    limiterReleaseSmoother.setTargetValue (limiterReleaseCoefficient (controls.limiterMode, sampleRate));
-
-    const auto stereo = numChannels == 2;
-    const auto dual = stereo && controls.channelMode == static_cast<int> (ChannelMode::dualMono) ? 1 : 0;
+    limiterMode = settings.limiterMode;
+    const auto targets = targetControls (settings, sampleRate, stereo);
+    const auto dual = static_cast<int> (targets.dualMono);
 
     if (stereo && dual != appliedChannelMode)
         handOverLimiterChannels (dual);
 
-    dualMonoSmoother.setTargetValue (static_cast<float> (dual));
-
-    driveSmoother.setTargetValue (controls.drive);
-    frequencySmoother.setTargetValue (controls.frequency);
-    amountSmoother.setTargetValue (controls.amount);
-    placementSmoother.setTargetValue (controls.placement);
-    polaritySmoother.setTargetValue (controls.polarity);
-
-    // An Off filter keeps its cutoff where it was and only fades out.
-    const auto highPassOn = isHighPassActive (controls.hpfHz);
-    if (highPassOn)
-        hpfCutoffSmoother.setTargetValue (highPassCutoff (controls.hpfHz, sampleRate));
-    hpfEnableSmoother.setTargetValue (highPassOn ? 1.0f : 0.0f);
-
-    const auto lowPassOn = isLowPassActive (controls.lpfHz);
-    if (lowPassOn)
-        lpfCutoffSmoother.setTargetValue (clampLowPassCutoff (controls.lpfHz, sampleRate));
-    lpfEnableSmoother.setTargetValue (lowPassOn ? 1.0f : 0.0f);
-
-    delaySmoother.setTargetValue (delaySamplesFor (controls.delayMs, sampleRate, maxDelaySamples));
+    forEachSmoother (*this, [&targets] (juce::SmoothedValue<float>& smoother, float ControlFrame::* value, double)
+    {
+        smoother.setTargetValue (targets.*value);
+    });
 }
 
-void ZorAudioProcessor::updateDriveBandPass (float sampleRate, float driveDb, float frequencyHz) noexcept
+bool SignalChain::anyControlRamping() const noexcept
+{
+    auto ramping = false;
+
+    forEachSmoother (*this, [&ramping] (const juce::SmoothedValue<float>& smoother, float ControlFrame::*, double)
+    {
+        ramping = ramping || smoother.isSmoothing();
+    });
+
+    return ramping;
+}
+
+SignalChain::Controls SignalChain::currentControls (bool stereo) const noexcept
+{
+    ControlFrame frame;
+
+    forEachSmoother (*this, [&frame] (const juce::SmoothedValue<float>& smoother, float ControlFrame::* value, double)
+    {
+        frame.*value = smoother.getCurrentValue();
+    });
+
+    Controls controls;
+    controls.take (frame, stereo, maxDelaySamples);
+    return controls;
+}
+
+void SignalChain::advanceControls (Controls& controls, float sampleRate, bool stereo) noexcept
+{
+    // The band-pass Q follows the drive as it was before this sample's step.
+    const auto driveBefore = driveSmoother.getCurrentValue();
+
+    ControlFrame frame;
+
+    forEachSmoother (*this, [this, &frame, stereo] (juce::SmoothedValue<float>& smoother, float ControlFrame::* value, double)
+    {
+        // The dual-mono amount only moves on two-channel blocks.
+        if (stereo || &smoother != &dualMonoSmoother)
+            frame.*value = smoother.getNextValue();
+    });
+
+    controls.take (frame, stereo, maxDelaySamples);
+
+    // Retuning is deterministic, so skipping it for an unchanged value gives
+    // the same audio for less work.
+    const auto q = bandPassQ (driveBefore);
+    const auto centre = bandPassCentre (frame.frequency, sampleRate);
+
+    if (q != controls.bandPassQ || centre != controls.bandPassHz)
+    {
+        controls.bandPassQ = q;
+        controls.bandPassHz = centre;
+        *driveBandPass.coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (static_cast<double> (sampleRate), centre, q);
+    }
+
+    if (frame.highPassHz != controls.highPassHz || frame.lowPassHz != controls.lowPassHz)
+    {
+        controls.highPassHz = frame.highPassHz;
+        controls.lowPassHz = frame.lowPassHz;
+        setFilterCutoffs (frame.highPassHz, frame.lowPassHz);
+    }
+}
+
+void SignalChain::updateDriveBandPass (float sampleRate, float driveDb, float frequencyHz) noexcept
 {
     *driveBandPass.coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (
         static_cast<double> (sampleRate), bandPassCentre (frequencyHz, sampleRate), bandPassQ (driveDb));
 }
 
-void ZorAudioProcessor::setFilterCutoffs (float highPassHz, float lowPassHz) noexcept
+void SignalChain::setFilterCutoffs (float highPassHz, float lowPassHz) noexcept
 {
     // The filters are tuned for the rate they were prepared at; never past its Nyquist.
     highPassHz = std::min (highPassHz, filterCutoffLimitHz);
@@ -541,103 +438,66 @@ void ZorAudioProcessor::setFilterCutoffs (float highPassHz, float lowPassHz) noe
     postLowPass.setCutoffFrequency (lowPassHz);
 }
 
-bool ZorAudioProcessor::anyControlRamping() const noexcept
+//==============================================================================
+BlockPeaks SignalChain::process (float* left, float* right, int numSamples, double sampleRate, const ChainSettings& settings) noexcept
 {
-    for (const auto* smoother : { &inputGainSmoother, &outputGainSmoother, &driveSmoother, &frequencySmoother,
-                                  &amountSmoother, &globalMixSmoother, &activeSmoother, &hpfCutoffSmoother,
-                                  &lpfCutoffSmoother, &hpfEnableSmoother, &lpfEnableSmoother, &placementSmoother,
-                                  &polaritySmoother, &delaySmoother, &limiterEnableSmoother, &limiterReleaseSmoother,
-                                  &dualMonoSmoother })
-        if (smoother->isSmoothing())
-            return true;
+    if (! isPrepared() || left == nullptr || numSamples <= 0)
+        return {};
 
-    return false;
-}
+    juce::ScopedNoDenormals noDenormals;
+    const auto fs = static_cast<float> (sampleRate);
+    const auto stereo = right != nullptr;
 
-ZorAudioProcessor::ChainControls ZorAudioProcessor::readSettledControls (bool hasRight) const noexcept
-{
-    ChainControls c;
-    c.inputGain = inputGainSmoother.getCurrentValue();
-    c.outputGain = outputGainSmoother.getCurrentValue();
-    c.setDrive (driveSmoother.getCurrentValue());
-    c.amount = amountSmoother.getCurrentValue();
-    c.setMix (globalMixSmoother.getCurrentValue(), activeSmoother.getCurrentValue());
-    c.hpfEnable = hpfEnableSmoother.getCurrentValue();
-    c.lpfEnable = lpfEnableSmoother.getCurrentValue();
-    c.placement = placementSmoother.getCurrentValue();
-    c.polarity = polaritySmoother.getCurrentValue();
-    c.delay = usableDelay (delaySmoother.getCurrentValue(), maxDelaySamples);
-    c.limiterEnable = limiterEnableSmoother.getCurrentValue();
-    c.limiterRelease = limiterReleaseSmoother.getCurrentValue();
-    c.dualMono = hasRight ? juce::jlimit (0.0f, 1.0f, dualMonoSmoother.getCurrentValue()) : 1.0f;
-    return c;
-}
+    setTargets (settings, fs, stereo);
+    updateDriveBandPass (fs, driveSmoother.getCurrentValue(), frequencySmoother.getCurrentValue());
 
-void ZorAudioProcessor::advanceControls (ChainControls& c, float sampleRate, bool hasRight) noexcept
-{
-    // The band-pass Q follows the drive as it was before this sample's step.
-    const auto driveBefore = driveSmoother.getCurrentValue();
+    LimiterBlockSettings limiter;
+    limiter.active = limiterEnableSmoother.getCurrentValue() > audibleWeight || limiterEnableSmoother.getTargetValue() > audibleWeight;
+    limiter.ceiling = limiterCeiling();
+    limiter.clipLevel = limiterClipLevel();
 
-    c.inputGain = inputGainSmoother.getNextValue();
-    c.outputGain = outputGainSmoother.getNextValue();
-    c.setDrive (driveSmoother.getNextValue());
-    const auto frequency = frequencySmoother.getNextValue();
-    c.amount = amountSmoother.getNextValue();
-    const auto globalMix = globalMixSmoother.getNextValue();
-    c.setMix (globalMix, activeSmoother.getNextValue());
-    const auto highPassHz = hpfCutoffSmoother.getNextValue();
-    const auto lowPassHz = lpfCutoffSmoother.getNextValue();
-    c.hpfEnable = hpfEnableSmoother.getNextValue();
-    c.lpfEnable = lpfEnableSmoother.getNextValue();
-    c.placement = placementSmoother.getNextValue();
-    c.polarity = polaritySmoother.getNextValue();
-    c.delay = usableDelay (delaySmoother.getNextValue(), maxDelaySamples);
-    c.limiterEnable = limiterEnableSmoother.getNextValue();
-    c.limiterRelease = limiterReleaseSmoother.getNextValue();
-    c.dualMono = hasRight ? juce::jlimit (0.0f, 1.0f, dualMonoSmoother.getNextValue()) : 1.0f;
+    BlockPeaks peaks;
+    const auto ramping = anyControlRamping();
 
-    // Retuning is deterministic, so skipping it for an unchanged value gives
-    // the same audio for less work.
-    const auto q = bandPassQ (driveBefore);
-    const auto centre = bandPassCentre (frequency, sampleRate);
-
-    if (q != c.bandPassQ || centre != c.bandPassHz)
+    if (stereo)
     {
-        c.bandPassQ = q;
-        c.bandPassHz = centre;
-        *driveBandPass.coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (static_cast<double> (sampleRate), centre, q);
-    }
-
-    if (highPassHz != c.highPassHz || lowPassHz != c.lowPassHz)
-    {
-        c.highPassHz = highPassHz;
-        c.lowPassHz = lowPassHz;
-        setFilterCutoffs (highPassHz, lowPassHz);
-    }
-}
-
-template <bool rampPath, bool stereo>
-void ZorAudioProcessor::processSamples (float* left, float* right, int numSamples, float sampleRate,
-                                        const LimiterBlockSettings& limiter, float& inputPeak, float& outputPeak) noexcept
-{
-    auto c = readSettledControls (stereo);
-
-    if constexpr (rampPath)
-    {
-        c.bandPassQ = bandPassQ (driveSmoother.getCurrentValue());
-        c.bandPassHz = bandPassCentre (frequencySmoother.getCurrentValue(), sampleRate);
+        if (ramping)
+            processRamping<true> (left, right, numSamples, fs, limiter, peaks);
+        else
+            processSettled<true> (left, right, numSamples, limiter, peaks);
     }
     else
     {
-        setFilterCutoffs (hpfCutoffSmoother.getCurrentValue(), lpfCutoffSmoother.getCurrentValue());
-        phaseDelayLine.setDelay (c.delay);
+        if (ramping)
+            processRamping<false> (left, right, numSamples, fs, limiter, peaks);
+        else
+            processSettled<false> (left, right, numSamples, limiter, peaks);
     }
 
-    // Steps from the trimmed input to the delayed, polarity-flipped distortion.
-    const auto distort = [this, &c] (int channel, float trimmed) noexcept
+    // An idle limiter starts its next activation from unity gain.
+    if (! limiter.active)
     {
-        auto w = trimmed;
+        limiterGainLeft = limiterGainRight = limiterGainLinked = 1.0f;
+        limiterEnableSmoother.skip (numSamples);
+        limiterReleaseSmoother.skip (numSamples);
+    }
 
+    return peaks;
+}
+
+//==============================================================================
+// Some control ramps: every sample steps the smoothers and runs the whole chain.
+template <bool stereo>
+void SignalChain::processRamping (float* left, float* right, int numSamples, float sampleRate,
+                                  const LimiterBlockSettings& limiter, BlockPeaks& peaks) noexcept
+{
+    auto c = currentControls (stereo);
+    c.bandPassQ = bandPassQ (driveSmoother.getCurrentValue());
+    c.bandPassHz = bandPassCentre (frequencySmoother.getCurrentValue(), sampleRate);
+
+    // Steps from the trimmed input to the delayed distortion.
+    const auto distort = [this, &c] (int channel, float w) noexcept
+    {
         if (1.0f - c.placement > audibleWeight)
             w = applyFilterPair (preHighPass, preLowPass, channel, w, c.hpfEnable, c.lpfEnable, 1.0f - c.placement);
 
@@ -654,57 +514,209 @@ void ZorAudioProcessor::processSamples (float* left, float* right, int numSample
             w = applyFilterPair (postHighPass, postLowPass, channel, w, c.hpfEnable, c.lpfEnable, c.placement);
 
         phaseDelayLine.pushSample (channel, w);
-        const auto delayed = phaseDelayLine.popSample (channel);
-        return delayed * c.polarity;
+        return phaseDelayLine.popSample (channel);
     };
 
-    const auto blend = [&c, &distort, &inputPeak] (int channel, float x) noexcept
+    const auto blendChannel = [&c, &distort, &peaks] (int channel, float x) noexcept
     {
-        trackPeak (inputPeak, x * c.inputGain);
-        const auto trimmed = juce::jlimit (-processingInputLimit, processingInputLimit, x) * c.inputGain;
-        return (trimmed + c.amount * distort (channel, trimmed)) * c.outputGain;
+        trackPeak (peaks.input, x * c.inputGain);
+        const auto t = trimmed (x, c.inputGain);
+        return c.blend (t, distort (channel, t));
     };
 
-    // The limiter's gain states live in locals for the loop, where the
-    // compiler can keep them in registers.
-    auto gainLeft = limiterGainLeft;
-    auto gainRight = limiterGainRight;
-    auto gainLinked = limiterGainLinked;
+    LimiterGains gains { limiterGainLeft, limiterGainRight, limiterGainLinked };
 
     for (int i = 0; i < numSamples; ++i)
     {
-        if constexpr (rampPath)
-        {
-            advanceControls (c, sampleRate, stereo);
-            phaseDelayLine.setDelay (c.delay);
-        }
+        advanceControls (c, sampleRate, stereo);
+        phaseDelayLine.setDelay (c.delay);
 
         const auto x0 = sanitise (left[i]);
-        auto p0 = blend (0, x0);
+        auto p0 = blendChannel (0, x0);
+        auto x1 = 0.0f, p1 = 0.0f;
 
         if constexpr (stereo)
         {
-            const auto x1 = sanitise (right[i]);
-            auto p1 = blend (1, x1);
-
-            limitFrame (limiter, gainLeft, gainRight, gainLinked, p0, p1, true, c.limiterRelease, c.dualMono, c.limiterEnable);
-
-            const auto out1 = x1 * c.dry + p1 * c.wet;
-            right[i] = out1;
-            trackPeak (outputPeak, out1);
-        }
-        else
-        {
-            auto unused = 0.0f;
-            limitFrame (limiter, gainLeft, gainRight, gainLinked, p0, unused, false, c.limiterRelease, c.dualMono, c.limiterEnable);
+            x1 = sanitise (right[i]);
+            p1 = blendChannel (1, x1);
         }
 
-        const auto out0 = x0 * c.dry + p0 * c.wet;
-        left[i] = out0;
-        trackPeak (outputPeak, out0);
+        finishFrame<stereo> (c, limiter, gains, left[i], stereo ? right + i : nullptr, x0, p0, x1, p1, peaks);
     }
 
-    limiterGainLeft = gainLeft;
-    limiterGainRight = gainRight;
-    limiterGainLinked = gainLinked;
+    limiterGainLeft = gains.left;
+    limiterGainRight = gains.right;
+    limiterGainLinked = gains.linked;
+}
+
+// Nothing ramps: the block runs in short runs, and in each run every stage
+// goes over the run with the framework's block processing, then the blend,
+// the limiter and the mix go frame by frame. The stages feed nothing back to
+// earlier ones, so the order of the work changes none of the numbers. The runs
+// are short so that the recursions of the two channels and of neighbouring
+// stages still overlap in the processor's pipeline, as they do sample by sample.
+template <bool stereo>
+void SignalChain::processSettled (float* left, float* right, int numSamples, const LimiterBlockSettings& limiter,
+                                  BlockPeaks& peaks) noexcept
+{
+    const auto c = currentControls (stereo);
+    setFilterCutoffs (hpfCutoffSmoother.getCurrentValue(), lpfCutoffSmoother.getCurrentValue());
+    phaseDelayLine.setDelay (c.delay);
+
+    constexpr int runLength = settledRunSamples / (stereo ? 2 : 1);
+    LimiterGains gains { limiterGainLeft, limiterGainRight, limiterGainLinked };
+
+    for (int start = 0; start < numSamples; start += runLength)
+    {
+        const auto length = std::min (runLength, numSamples - start);
+        processSettledRun<stereo> (c, limiter, gains, left + start, stereo ? right + start : nullptr, length, peaks);
+    }
+
+    limiterGainLeft = gains.left;
+    limiterGainRight = gains.right;
+    limiterGainLinked = gains.linked;
+}
+
+template <bool stereo>
+void SignalChain::processSettledRun (const Controls& c, const LimiterBlockSettings& limiter, LimiterGains& gains,
+                                     float* left, float* right, int numSamples, BlockPeaks& peaks) noexcept
+{
+    constexpr int numChannels = stereo ? 2 : 1;
+    float* const io[maxChannels] = { left, right };
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* in = io[channel];
+        auto* w = wetPath.channels[channel];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = sanitise (in[i]);
+            trackPeak (peaks.input, x * c.inputGain);
+            w[i] = trimmed (x, c.inputGain);
+        }
+    }
+
+    distortRun (c, numChannels, numSamples);
+
+    const auto* wet0 = wetPath.channels[0];
+    const auto* wet1 = wetPath.channels[stereo ? 1 : 0];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x0 = sanitise (left[i]);
+        const auto p0 = c.blend (trimmed (x0, c.inputGain), wet0[i]);
+        auto x1 = 0.0f, p1 = 0.0f;
+
+        if constexpr (stereo)
+        {
+            x1 = sanitise (right[i]);
+            p1 = c.blend (trimmed (x1, c.inputGain), wet1[i]);
+        }
+
+        finishFrame<stereo> (c, limiter, gains, left[i], stereo ? right + i : nullptr, x0, p0, x1, p1, peaks);
+    }
+}
+
+// The limiter, the global mix and the output peak of one frame.
+template <bool stereo>
+void SignalChain::finishFrame (const Controls& c, const LimiterBlockSettings& limiter, LimiterGains& gains, float& left,
+                               float* right, float x0, float p0, float x1, float p1, BlockPeaks& peaks) noexcept
+{
+    limitFrame (limiter, gains.left, gains.right, gains.linked, p0, p1, stereo, c.limiterRelease, c.dualMono, c.limiterEnable);
+
+    if constexpr (stereo)
+    {
+        const auto out1 = c.mix (x1, p1);
+        *right = out1;
+        trackPeak (peaks.output, out1);
+    }
+
+    const auto out0 = c.mix (x0, p0);
+    left = out0;
+    trackPeak (peaks.output, out0);
+}
+
+// The distorted path of a settled run, stage by stage over the scratch
+// channels holding the trimmed input.
+void SignalChain::distortRun (const Controls& c, int numChannels, int numSamples) noexcept
+{
+    if (1.0f - c.placement > audibleWeight)
+        filterPairRun (preHighPass, preLowPass, c, 1.0f - c.placement, numChannels, numSamples);
+
+    for (auto* stage : { &lowCutStage, &subCutStage, &driveBandPass, &topCutStage })
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            stage->processBlock (channel, wetPath.channels[channel], numSamples);
+
+        // The drive gain stands between the first two stages.
+        if (stage == &lowCutStage)
+            for (int channel = 0; channel < numChannels; ++channel)
+                juce::FloatVectorOperations::multiply (wetPath.channels[channel], c.driveGain, numSamples);
+    }
+
+    if (c.active > audibleWeight)
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (auto* w = wetPath.channels[channel]; w != wetPath.channels[channel] + numSamples; ++w)
+                *w = saturate (*w);
+
+    if (c.placement > audibleWeight)
+        filterPairRun (postHighPass, postLowPass, c, c.placement, numChannels, numSamples);
+
+    if (numChannels == maxChannels)
+    {
+        auto block = wetPath.block (numChannels, numSamples);
+        phaseDelayLine.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+    else
+    {
+        // The framework's block processing expects every prepared channel; a
+        // one-channel block leaves the second channel's line untouched.
+        auto* w = wetPath.channels[0];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            phaseDelayLine.pushSample (0, w[i]);
+            w[i] = phaseDelayLine.popSample (0);
+        }
+    }
+}
+
+// applyFilterPair for a whole run: the same blends, with each filter run over
+// the run by the framework.
+void SignalChain::filterPairRun (juce::dsp::StateVariableTPTFilter<float>& highPass,
+                                 juce::dsp::StateVariableTPTFilter<float>& lowPass,
+                                 const Controls& c, float weight, int numChannels, int numSamples) noexcept
+{
+    auto path = wetPath.block (numChannels, numSamples);
+    auto highPassed = filterScratch.block (numChannels, numSamples);
+    auto lowPassed = blendScratch.block (numChannels, numSamples);
+
+    highPassed.copyFrom (path);
+    highPass.process (juce::dsp::ProcessContextReplacing<float> (highPassed));
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* w = wetPath.channels[channel];
+        auto* a = filterScratch.channels[channel];
+
+        for (int i = 0; i < numSamples; ++i)
+            a[i] = w[i] + (a[i] - w[i]) * c.hpfEnable;
+    }
+
+    lowPassed.copyFrom (highPassed);
+    lowPass.process (juce::dsp::ProcessContextReplacing<float> (lowPassed));
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* w = wetPath.channels[channel];
+        const auto* a = filterScratch.channels[channel];
+        const auto* l = blendScratch.channels[channel];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto b = a[i] + (l[i] - a[i]) * c.lpfEnable;
+            w[i] = w[i] + (b - w[i]) * weight;
+        }
+    }
 }

@@ -80,6 +80,40 @@ void ZorAudioProcessor::captureCurrentState (juce::MemoryBlock& out)
 }
 
 //==============================================================================
+// The first prepareToPlay gives every slot that is still empty the current state.
+void ZorAudioProcessor::fillEmptySlotsOnce()
+{
+    // prepareToPlay runs on the host's thread: keep a concurrent host state
+    // call from interleaving with the fill.
+    const juce::ScopedLock operationLock (slotOperationLock);
+
+    if (slotsInitialised)
+        return;
+
+    bool slotEmpty[2] {};
+
+    {
+        const juce::SpinLock::ScopedLockType lock (slotStateLock);
+        slotEmpty[0] = slotStates[0].isEmpty();
+        slotEmpty[1] = slotStates[1].isEmpty();
+    }
+
+    if (slotEmpty[0] || slotEmpty[1])
+    {
+        juce::MemoryBlock current;
+        captureCurrentState (current);
+
+        const juce::SpinLock::ScopedLockType lock (slotStateLock);
+
+        for (int slot = 0; slot < 2; ++slot)
+            if (slotEmpty[slot])
+                copySlotBlob (current, slotStates[slot]);
+    }
+
+    slotsInitialised = true;
+}
+
+//==============================================================================
 void ZorAudioProcessor::switchToSlotA() { switchToSlot (0); }
 void ZorAudioProcessor::switchToSlotB() { switchToSlot (1); }
 
@@ -97,7 +131,7 @@ void ZorAudioProcessor::switchToSlot (int target)
     {
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
         captureCurrentState (slotStates[current]);
-        targetBlob = slotStates[target];
+        copySlotBlob (slotStates[target], targetBlob);
     }
 
     if (! applySlotStateLocked (targetBlob))
@@ -125,7 +159,7 @@ bool ZorAudioProcessor::getSlotState (int slot, juce::MemoryBlock& out)
     {
         {
             const juce::SpinLock::ScopedLockType lock (slotStateLock);
-            out = slotStates[slot];
+            copySlotBlob (slotStates[slot], out);
         }
 
         return isValidSlotState (out);
@@ -181,7 +215,7 @@ bool ZorAudioProcessor::setSlotState (int slot, const juce::MemoryBlock& blob)
 
     {
         const juce::SpinLock::ScopedLockType lock (slotStateLock);
-        slotStates[slot] = cleaned;
+        copySlotBlob (cleaned, slotStates[slot]);
     }
 
     const int active = isStateA.load (std::memory_order_relaxed) ? 0 : 1;

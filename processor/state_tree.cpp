@@ -124,6 +124,12 @@ void migrateFilterOffSentinels (juce::ValueTree& tree)
     tree.setProperty (sentinelVersionProperty, 1, nullptr);
 }
 
+void copySlotBlob (const juce::MemoryBlock& source, juce::MemoryBlock& target)
+{
+    if (&source != &target)
+        target.replaceAll (source.getData(), source.getSize()); // an empty source just resets
+}
+
 bool slotBlobFromTree (const juce::ValueTree& tree, juce::MemoryBlock& out)
 {
     out.reset();

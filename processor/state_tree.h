@@ -31,6 +31,12 @@ void replaceNonFiniteParamValues (juce::ValueTree& tree, juce::AudioProcessorVal
 // lpfHz 20000 -> 20001) lack "filterOffSentinelsVersion"; converts them.
 void migrateFilterOffSentinels (juce::ValueTree& tree);
 
+// Copies a blob. The framework's own copy assignment hands memcpy two null
+// pointers when the source is empty (undefined behaviour even for no bytes,
+// and an empty slot is common before the first prepareToPlay); this one never
+// does.
+void copySlotBlob (const juce::MemoryBlock& source, juce::MemoryBlock& target);
+
 // The tree's XML in the binary wrapper; false and an empty block on failure.
 bool slotBlobFromTree (const juce::ValueTree& tree, juce::MemoryBlock& out);
 

@@ -1,4 +1,5 @@
 #include "processor/dirty_tracking.h"
+#include "processor_test_peer.h"
 #include "processor/plugin_processor.h"
 #include "slot_test_support.h"
 
@@ -80,23 +81,23 @@ TEST_F (DirtyTracking, UntrackedLoadingAndSuppressedChangesAreIgnored)
     setReal (processor, ParamIDs::bypassOn, 1.0f);
     EXPECT_FALSE (dirtyA());
 
-    processor.isLoadingState = true;
+    testPeer (processor).isLoadingState = true;
     setReal (processor, ParamIDs::zorDriveDb, 30.0f);
-    processor.isLoadingState = false;
+    testPeer (processor).isLoadingState = false;
     EXPECT_FALSE (dirtyA());
 
-    processor.isApplyingSlot = true;
+    testPeer (processor).isApplyingSlot = true;
     setReal (processor, ParamIDs::zorDriveDb, 31.0f);
-    processor.isApplyingSlot = false;
+    testPeer (processor).isApplyingSlot = false;
     EXPECT_FALSE (dirtyA());
 
     processor.suppressDirtyMarking();
-    EXPECT_TRUE (processor.isDirtyMarkingSuppressed());
+    EXPECT_TRUE (testPeer (processor).isDirtyMarkingSuppressed());
     setReal (processor, ParamIDs::zorDriveDb, 32.0f);
     EXPECT_FALSE (dirtyA());
 
     processor.clearDirtySuppression();
-    EXPECT_FALSE (processor.isDirtyMarkingSuppressed());
+    EXPECT_FALSE (testPeer (processor).isDirtyMarkingSuppressed());
     setReal (processor, ParamIDs::zorDriveDb, 33.0f);
     EXPECT_TRUE (dirtyA());
 }
@@ -113,7 +114,7 @@ TEST_F (DirtyTracking, BaselineCaptureAndEnsure)
     EXPECT_TRUE (processor.slotHasBaseline[1].load());
     EXPECT_FLOAT_EQ (processor.slotBaselines[1][3].load(), 0.9f) << "B's baseline holds the live (A) values";
     EXPECT_EQ (changes.take(), 1);
-    EXPECT_EQ (processor.dirtySuppressUntilMs.load(), 0u);
+    EXPECT_EQ (testPeer (processor).dirtySuppressUntilMs.load(), 0u);
 
     // An out-of-range baseline (a host state may carry one) is read as 0..1.
     processor.slotBaselines[0][3] = 1.5f;

@@ -1,4 +1,5 @@
 #include "processor/plugin_processor.h"
+#include "processor_test_peer.h"
 #include "slot_test_support.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +50,8 @@ juce::String snapshot (ZorAudioProcessor& processor)
         for (auto& value : processor.slotBaselines[slot])
             text << "," << value.load();
 
-        const juce::SpinLock::ScopedLockType lock (processor.slotStateLock);
-        text << "|" << processor.slotStates[slot].toBase64Encoding();
+        const juce::SpinLock::ScopedLockType lock (testPeer (processor).slotStateLock);
+        text << "|" << testPeer (processor).slotStates[slot].toBase64Encoding();
     }
 
     for (auto* p : processor.getParameters())
@@ -178,8 +179,8 @@ TEST (HostState, LayoutOfAFreshBlock)
     for (int i = 0; i < 13; ++i)
     {
         char text[32];
-        std::snprintf (text, sizeof (text), "%.9f", (double) processor.trackedParameters[i]->getDefaultValue());
-        EXPECT_EQ (baselineA[i], text) << processor.trackedParameterIds[i];
+        std::snprintf (text, sizeof (text), "%.9f", (double) testPeer (processor).trackedParameters[i]->getDefaultValue());
+        EXPECT_EQ (baselineA[i], text) << testPeer (processor).trackedParameterIds[i];
         EXPECT_EQ (baselineB[i], "0.000000000");
     }
 
@@ -252,8 +253,8 @@ TEST (HostState, AttributeParseRules)
           {
               EXPECT_TRUE (p.isStateA.load());
               EXPECT_FLOAT_EQ (real (p, ParamIDs::zorAmount), 0.2f);
-              const juce::SpinLock::ScopedLockType lock (p.slotStateLock);
-              EXPECT_TRUE (p.slotStates[1].isEmpty());
+              const juce::SpinLock::ScopedLockType lock (testPeer (p).slotStateLock);
+              EXPECT_TRUE (testPeer (p).slotStates[1].isEmpty());
           } },
     };
 
@@ -378,9 +379,9 @@ TEST (HostState, EmptySlotComesBackEmpty)
     ZorAudioProcessor target;
     restore (target, block);
     {
-        const juce::SpinLock::ScopedLockType lock (target.slotStateLock);
-        EXPECT_TRUE (target.slotStates[1].isEmpty());
-        EXPECT_FALSE (target.slotStates[0].isEmpty());
+        const juce::SpinLock::ScopedLockType lock (testPeer (target).slotStateLock);
+        EXPECT_TRUE (testPeer (target).slotStates[1].isEmpty());
+        EXPECT_FALSE (testPeer (target).slotStates[0].isEmpty());
     }
 
     ChangeCounter changes (target);

@@ -2,6 +2,7 @@
 // whatever arrives, the plug-in must neither crash nor let a non-finite value
 // reach a parameter. The seeds are fixed, so a failure repeats.
 #include "processor/embedded_resources.h"
+#include "processor_test_peer.h"
 #include "processor/plugin_processor.h"
 #include "processor/preset_manager.h"
 
@@ -122,7 +123,7 @@ TEST (HostileInput, DamagedSlotBlobsNeverCrash)
 {
     ZorAudioProcessor processor;
     juce::MemoryBlock blob;
-    processor.captureCurrentState (blob);
+    testPeer (processor).captureCurrentState (blob);
     juce::Random random (7);
 
     for (int round = 0; round < rounds (4000); ++round)

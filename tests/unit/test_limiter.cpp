@@ -36,10 +36,11 @@ juce::AudioBuffer<float> constantBlock (int numChannels, int numSamples, float v
 
 TEST (OutputLimiter, LevelsAndReleaseCoefficients)
 {
+    // -0.01 dBFS and -0.003 dBFS, to within a float's precision.
+    EXPECT_NEAR (20.0 * std::log10 (static_cast<double> (limiterCeiling())), -0.01, 1.0e-6);
+    EXPECT_NEAR (20.0 * std::log10 (static_cast<double> (limiterClipLevel())), -0.003, 1.0e-6);
     EXPECT_NEAR (limiterCeiling(), 0.998849f, 1.0e-6f);
     EXPECT_NEAR (limiterClipLevel(), 0.999655f, 1.0e-6f);
-    EXPECT_EQ (limiterCeiling(), ceiling);
-    EXPECT_EQ (limiterClipLevel(), clip);
 
     EXPECT_NEAR (limiterReleaseCoefficient (1, 44100.0f), 0.999849f, 1.0e-6f);
     EXPECT_NEAR (limiterReleaseCoefficient (2, 44100.0f), 0.997735f, 1.0e-6f);
@@ -84,9 +85,9 @@ TEST (OutputLimiter, SingleLoudSampleHitsTheCeilingThenReleases)
 
         // One time constant later the gain has made up 1 - 1/e of the way back.
         const auto expectedGain = 1.0f - (1.0f - attacked) * std::exp (-1.0f);
-        EXPECT_NEAR (harness.processor.limiterGainLeft, expectedGain, 2.0e-3f) << "mode " << c.mode;
-        EXPECT_EQ (harness.processor.limiterGainRight, 1.0f);   // one channel: only the left detector moves
-        EXPECT_EQ (harness.processor.limiterGainLinked, 1.0f);
+        EXPECT_NEAR (harness.peer.limiterGainLeft, expectedGain, 2.0e-3f) << "mode " << c.mode;
+        EXPECT_EQ (harness.peer.limiterGainRight, 1.0f);   // one channel: only the left detector moves
+        EXPECT_EQ (harness.peer.limiterGainLinked, 1.0f);
     }
 }
 
@@ -110,64 +111,66 @@ TEST (OutputLimiter, LinkedAndDualMonoDetection)
             EXPECT_EQ (buffer.getSample (1, 0), 0.5f);
 
         // All three detectors follow the signal in either mode.
-        EXPECT_NEAR (harness.processor.limiterGainLinked, 0.49942f, 1.0e-3f);
-        EXPECT_NEAR (harness.processor.limiterGainLeft, 0.49942f, 1.0e-3f);
-        EXPECT_NEAR (harness.processor.limiterGainRight, 1.0f, 1.0e-6f);
+        EXPECT_NEAR (harness.peer.limiterGainLinked, 0.49942f, 1.0e-3f);
+        EXPECT_NEAR (harness.peer.limiterGainLeft, 0.49942f, 1.0e-3f);
+        EXPECT_NEAR (harness.peer.limiterGainRight, 1.0f, 1.0e-6f);
     }
 }
 
 TEST (OutputLimiter, DualMonoAmountBlendsLinkedAndPerChannelOutputs)
 {
-    ZorAudioProcessor processor;
+    SignalChain chain;
+    SignalChainTestPeer limiter (chain);
     const auto settings = activeSettings();
 
     auto left = 2.0f, right = 0.5f;
-    processor.processLimiterSample (settings, left, right, true, 0.999f, 0.25f, 1.0f);
+    limiter.processLimiterSample (settings, left, right, true, 0.999f, 0.25f, 1.0f);
 
     const auto linkedRight = 0.5f * (ceiling / 2.0f);
     EXPECT_NEAR (right, 0.25f * 0.5f + 0.75f * linkedRight, 1.0e-6f);
     EXPECT_NEAR (left, ceiling, 1.0e-6f);
 
     // Half enabled: half way between input and limited output (may pass the ceiling).
-    processor.limiterGainLeft = processor.limiterGainRight = processor.limiterGainLinked = 1.0f;
+    limiter.limiterGainLeft = limiter.limiterGainRight = limiter.limiterGainLinked = 1.0f;
     left = 2.0f;
     right = 0.0f;
-    processor.processLimiterSample (settings, left, right, true, 0.999f, 0.0f, 0.5f);
+    limiter.processLimiterSample (settings, left, right, true, 0.999f, 0.0f, 0.5f);
     EXPECT_NEAR (left, 2.0f + (ceiling - 2.0f) * 0.5f, 1.0e-6f);
 
     // Inactive: nothing moves.
     LimiterBlockSettings inactive = settings;
     inactive.active = false;
-    processor.limiterGainLeft = 0.3f;
+    limiter.limiterGainLeft = 0.3f;
     left = 5.0f;
-    processor.processLimiterSample (inactive, left, right, true, 0.999f, 0.0f, 1.0f);
+    limiter.processLimiterSample (inactive, left, right, true, 0.999f, 0.0f, 1.0f);
     EXPECT_EQ (left, 5.0f);
-    EXPECT_EQ (processor.limiterGainLeft, 0.3f);
+    EXPECT_EQ (limiter.limiterGainLeft, 0.3f);
 }
 
 TEST (OutputLimiter, ChannelHandOverCarriesTheGainReduction)
 {
-    ZorAudioProcessor processor;
+    SignalChain chain;
+    SignalChainTestPeer limiter (chain);
 
-    processor.appliedChannelMode = 0;
-    processor.limiterGainLinked = 0.4f;
-    processor.limiterGainLeft = 0.9f;
-    processor.limiterGainRight = 0.8f;
-    processor.handOverLimiterChannels (1);
-    EXPECT_EQ (processor.limiterGainLeft, 0.4f);
-    EXPECT_EQ (processor.limiterGainRight, 0.4f);
-    EXPECT_EQ (processor.appliedChannelMode, 1);
+    limiter.appliedChannelMode = 0;
+    limiter.limiterGainLinked = 0.4f;
+    limiter.limiterGainLeft = 0.9f;
+    limiter.limiterGainRight = 0.8f;
+    limiter.handOverLimiterChannels (1);
+    EXPECT_EQ (limiter.limiterGainLeft, 0.4f);
+    EXPECT_EQ (limiter.limiterGainRight, 0.4f);
+    EXPECT_EQ (limiter.appliedChannelMode, 1);
 
-    processor.limiterGainLeft = 0.7f;
-    processor.limiterGainRight = 0.3f;
-    processor.handOverLimiterChannels (0);
-    EXPECT_EQ (processor.limiterGainLinked, 0.3f);
-    EXPECT_EQ (processor.appliedChannelMode, 0);
+    limiter.limiterGainLeft = 0.7f;
+    limiter.limiterGainRight = 0.3f;
+    limiter.handOverLimiterChannels (0);
+    EXPECT_EQ (limiter.limiterGainLinked, 0.3f);
+    EXPECT_EQ (limiter.appliedChannelMode, 0);
 
-    processor.limiterGainLeft = std::numeric_limits<float>::quiet_NaN();
-    processor.limiterGainRight = std::numeric_limits<float>::infinity();
-    processor.handOverLimiterChannels (0);
-    EXPECT_EQ (processor.limiterGainLinked, 1.0f);
+    limiter.limiterGainLeft = std::numeric_limits<float>::quiet_NaN();
+    limiter.limiterGainRight = std::numeric_limits<float>::infinity();
+    limiter.handOverLimiterChannels (0);
+    EXPECT_EQ (limiter.limiterGainLinked, 1.0f);
 }
 
 TEST (OutputLimiter, SwitchingToDualMonoDuringReductionDoesNotStep)
@@ -178,7 +181,7 @@ TEST (OutputLimiter, SwitchingToDualMonoDuringReductionDoesNotStep)
     auto loud = constantBlock (2, 64, 0.0f);
     loud.setSample (0, 0, 4.0f);
     harness.process (loud);
-    const auto linked = harness.processor.limiterGainLinked;
+    const auto linked = harness.peer.limiterGainLinked;
     ASSERT_LT (linked, 0.3f);
 
     harness.set (ParamIDs::channelMode, 1.0f);
@@ -186,10 +189,10 @@ TEST (OutputLimiter, SwitchingToDualMonoDuringReductionDoesNotStep)
     harness.process (quiet);
 
     // Both channels were handed the linked gain, then released one step from it.
-    EXPECT_EQ (harness.processor.appliedChannelMode, 1);
-    EXPECT_EQ (harness.processor.limiterGainLeft, harness.processor.limiterGainRight);
+    EXPECT_EQ (harness.peer.appliedChannelMode, 1);
+    EXPECT_EQ (harness.peer.limiterGainLeft, harness.peer.limiterGainRight);
     EXPECT_NEAR (quiet.getSample (0, 0), quiet.getSample (1, 0), 1.0e-7f);
-    EXPECT_TRUE (harness.processor.dualMonoSmoother.isSmoothing());
+    EXPECT_TRUE (harness.peer.dualMonoSmoother.isSmoothing());
 }
 
 TEST (OutputLimiter, TurningOffFadesOutOver23msThenResetsTheGains)
@@ -210,37 +213,37 @@ TEST (OutputLimiter, TurningOffFadesOutOver23msThenResetsTheGains)
         auto fading = makeNoise (2, 512, 2 + block, 4.0f);
         harness.process (fading);
         exceeded = exceeded || fading.getMagnitude (0, 512) > ceiling;
-        EXPECT_NE (harness.processor.limiterGainLinked, 1.0f);
+        EXPECT_NE (harness.peer.limiterGainLinked, 1.0f);
     }
 
     EXPECT_TRUE (exceeded);
-    EXPECT_EQ (harness.processor.limiterEnableSmoother.getCurrentValue(), 0.0f);
+    EXPECT_EQ (harness.peer.limiterEnableSmoother.getCurrentValue(), 0.0f);
 
     const auto input = makeNoise (2, 512, 9, 4.0f);
     auto output = input;
     harness.process (output);
     EXPECT_EQ (firstDifference (output, input), -1);
-    EXPECT_EQ (harness.processor.limiterGainLeft, 1.0f);
-    EXPECT_EQ (harness.processor.limiterGainRight, 1.0f);
-    EXPECT_EQ (harness.processor.limiterGainLinked, 1.0f);
+    EXPECT_EQ (harness.peer.limiterGainLeft, 1.0f);
+    EXPECT_EQ (harness.peer.limiterGainRight, 1.0f);
+    EXPECT_EQ (harness.peer.limiterGainLinked, 1.0f);
 }
 
 TEST (OutputLimiter, AggroSwitchGlidesTheReleaseCoefficient)
 {
     ChainHarness harness;
     prepareLimiter (harness, 1.0f, 0.0f, 48000.0, 256);
-    EXPECT_EQ (harness.processor.limiterMode, 1);
+    EXPECT_EQ (harness.peer.limiterMode, 1);
 
     harness.set (ParamIDs::limiterButton, 2.0f);
     auto buffer = constantBlock (2, 256, 0.1f);
     harness.process (buffer);
 
-    EXPECT_EQ (harness.processor.limiterMode, 2);
-    EXPECT_EQ (harness.processor.limiterReleaseSmoother.getTargetValue(), limiterReleaseCoefficient (2, 48000.0f));
-    EXPECT_TRUE (harness.processor.limiterReleaseSmoother.isSmoothing());   // 23 ms = 1104 steps
+    EXPECT_EQ (harness.peer.limiterMode, 2);
+    EXPECT_EQ (harness.peer.limiterReleaseSmoother.getTargetValue(), limiterReleaseCoefficient (2, 48000.0f));
+    EXPECT_TRUE (harness.peer.limiterReleaseSmoother.isSmoothing());   // 23 ms = 1104 steps
 
     for (int block = 0; block < 4; ++block)
         harness.process (buffer);
 
-    EXPECT_EQ (harness.processor.limiterReleaseSmoother.getCurrentValue(), limiterReleaseCoefficient (2, 48000.0f));
+    EXPECT_EQ (harness.peer.limiterReleaseSmoother.getCurrentValue(), limiterReleaseCoefficient (2, 48000.0f));
 }

@@ -165,9 +165,32 @@ TEST (BrevokWhiteSmallKnobVectorLNF, DiscAndDotGeometry)
     }
 }
 
+// The small knobs of every editor share one look-and-feel that lives as long
+// as the process: a knob made after another knob has come and gone gets the
+// same object, and that object still draws a small knob.
 TEST (BrevokWhiteSmallKnobVectorLNF, OneInstanceForTheProcess)
 {
-    EXPECT_EQ (&whiteSmallKnobLookAndFeel(), &whiteSmallKnobLookAndFeel());
+    const juce::LookAndFeel* firstKnobsLookAndFeel = nullptr;
+
+    {
+        juce::Slider firstKnob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+        firstKnob.setLookAndFeel (&whiteSmallKnobLookAndFeel());
+        firstKnobsLookAndFeel = &firstKnob.getLookAndFeel();
+        firstKnob.setLookAndFeel (nullptr);
+    }
+
+    juce::Slider laterKnob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    laterKnob.setLookAndFeel (&whiteSmallKnobLookAndFeel());
+    laterKnob.setBounds (0, 0, 40, 30);
+
+    EXPECT_EQ (&laterKnob.getLookAndFeel(), firstKnobsLookAndFeel);
+    EXPECT_NE (dynamic_cast<const BrevokWhiteSmallKnobVectorLNF*> (firstKnobsLookAndFeel), nullptr);
+
+    const auto image = zor::test::renderComponent (laterKnob);
+    EXPECT_EQ (image.getPixelAt (20, 25), juce::Colour (BrevokWhiteSmallKnobVectorLNF::discColour));
+    EXPECT_EQ (image.getPixelAt (3, 15).getAlpha(), 0);
+
+    laterKnob.setLookAndFeel (nullptr);
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "chain_harness.h"
+#include "processor_test_peer.h"
 
 #include "processor/level_meter.h"
 
@@ -6,11 +7,6 @@
 
 namespace
 {
-double nowSeconds()
-{
-    return juce::Time::getMillisecondCounterHiRes() * 0.001;
-}
-
 juce::AudioBuffer<float> constantBlock (int numSamples, float value)
 {
     juce::AudioBuffer<float> buffer (2, numSamples);
@@ -23,13 +19,13 @@ juce::AudioBuffer<float> constantBlock (int numSamples, float value)
 // last meter tick lie the given number of seconds in the past.
 void setMeterState (ZorAudioProcessor& processor, float inputLevel, float outputLevel, double sinceBlock, double sinceTick)
 {
-    const auto now = nowSeconds();
-    processor.inputPeakLevel.store (inputLevel);
-    processor.outputPeakLevel.store (outputLevel);
+    const auto now = meterClockSeconds();
+    testPeer (processor).inputPeakLevel.store (inputLevel);
+    testPeer (processor).outputPeakLevel.store (outputLevel);
     processor.meterInPosition.store (meterPositionForLevel (inputLevel));
     processor.meterOutPosition.store (meterPositionForLevel (outputLevel));
-    processor.lastBlockTimeSeconds.store (now - sinceBlock);
-    processor.lastMeterTickSeconds.store (sinceTick < 0.0 ? 0.0 : now - sinceTick);
+    testPeer (processor).lastBlockTimeSeconds.store (now - sinceBlock);
+    testPeer (processor).lastMeterTickSeconds.store (sinceTick < 0.0 ? 0.0 : now - sinceTick);
 }
 } // namespace
 
@@ -85,7 +81,7 @@ TEST (LevelMeter, PeakFollowerRisesAtOnceAndReleasesPerBlock)
 
 TEST (LevelMeter, ProcessBlockMetersInputAfterTrimAndOutputAfterMix)
 {
-    ChainHarness harness;
+    ProcessorHarness harness;
     harness.setTransparent();
     harness.set (ParamIDs::inputGain, -24.0f);
     harness.set (ParamIDs::outputGain, 24.0f);
@@ -94,13 +90,13 @@ TEST (LevelMeter, ProcessBlockMetersInputAfterTrimAndOutputAfterMix)
     auto fullScale = constantBlock (512, 1.0f);
     harness.process (fullScale);
     EXPECT_NEAR (harness.processor.meterInPosition.load(), 0.5f, 1.0e-4f);   // -24 dBFS after the trim
-    EXPECT_NEAR (harness.processor.outputPeakLevel.load(), 1.0f, 1.0e-5f);
+    EXPECT_NEAR (testPeer (harness.processor).outputPeakLevel.load(), 1.0f, 1.0e-5f);
     EXPECT_NEAR (harness.processor.meterOutPosition.load(), 1.0f, 1.0e-4f);
 
     auto silence = constantBlock (512, 0.0f);
-    const auto before = harness.processor.outputPeakLevel.load();
+    const auto before = testPeer (harness.processor).outputPeakLevel.load();
     harness.process (silence);
-    EXPECT_NEAR (harness.processor.outputPeakLevel.load(), before * 0.8988f, 1.0e-4f);
+    EXPECT_NEAR (testPeer (harness.processor).outputPeakLevel.load(), before * 0.8988f, 1.0e-4f);
     EXPECT_TRUE (harness.processor.hostIsPlaying.load());   // no play head counts as playing
 }
 
@@ -112,20 +108,20 @@ TEST (LevelMeter, TimerDecaysIdleMetersByRealElapsedTime)
     setMeterState (processor, 1.0f, 0.5f, 1.0, -1.0);
     processor.timerCallback();
     const auto k = static_cast<float> (std::exp (-(1.0 / 60.0) / 0.15));
-    EXPECT_FLOAT_EQ (processor.inputPeakLevel.load(), k);
-    EXPECT_FLOAT_EQ (processor.outputPeakLevel.load(), 0.5f * k);
+    EXPECT_FLOAT_EQ (testPeer (processor).inputPeakLevel.load(), k);
+    EXPECT_FLOAT_EQ (testPeer (processor).outputPeakLevel.load(), 0.5f * k);
     EXPECT_EQ (processor.meterInPosition.load(), meterPositionForLevel (k));
-    EXPECT_GT (processor.lastMeterTickSeconds.load(), 0.0);
+    EXPECT_GT (testPeer (processor).lastMeterTickSeconds.load(), 0.0);
 
     // 16 ms since the last step.
     setMeterState (processor, 1.0f, 1.0f, 0.06, 0.016);
     processor.timerCallback();
-    EXPECT_NEAR (processor.inputPeakLevel.load(), 0.8988f, 2.0e-3f);
+    EXPECT_NEAR (testPeer (processor).inputPeakLevel.load(), 0.8988f, 2.0e-3f);
 
     // A long pause decays by at most exp(-1).
     setMeterState (processor, 1.0f, 1.0f, 5.0, 2.0);
     processor.timerCallback();
-    EXPECT_NEAR (processor.inputPeakLevel.load(), std::exp (-1.0f), 1.0e-6f);
+    EXPECT_NEAR (testPeer (processor).inputPeakLevel.load(), std::exp (-1.0f), 1.0e-6f);
 }
 
 TEST (LevelMeter, TimerLeavesMetersToRunningAudio)
@@ -135,10 +131,10 @@ TEST (LevelMeter, TimerLeavesMetersToRunningAudio)
     processor.hostIsPlaying.store (true);
     processor.timerCallback();
 
-    EXPECT_EQ (processor.inputPeakLevel.load(), 0.7f);
-    EXPECT_EQ (processor.outputPeakLevel.load(), 0.6f);
+    EXPECT_EQ (testPeer (processor).inputPeakLevel.load(), 0.7f);
+    EXPECT_EQ (testPeer (processor).outputPeakLevel.load(), 0.6f);
     EXPECT_TRUE (processor.hostIsPlaying.load());
-    EXPECT_NEAR (processor.lastMeterTickSeconds.load(), nowSeconds(), 0.05);
+    EXPECT_NEAR (testPeer (processor).lastMeterTickSeconds.load(), meterClockSeconds(), 0.05);
 }
 
 TEST (LevelMeter, SilentMetersRestAtExactlyZero)
@@ -147,16 +143,16 @@ TEST (LevelMeter, SilentMetersRestAtExactlyZero)
     setMeterState (processor, 1.1e-5f, 5.0e-6f, 1.0, 0.016);
     processor.timerCallback();
 
-    EXPECT_EQ (processor.inputPeakLevel.load(), 0.0f);
-    EXPECT_EQ (processor.outputPeakLevel.load(), 0.0f);
+    EXPECT_EQ (testPeer (processor).inputPeakLevel.load(), 0.0f);
+    EXPECT_EQ (testPeer (processor).outputPeakLevel.load(), 0.0f);
     EXPECT_EQ (processor.meterInPosition.load(), 0.0f);
     EXPECT_EQ (processor.meterOutPosition.load(), 0.0f);
 
     // One meter still above -100 dB keeps both decaying instead.
     setMeterState (processor, 0.5f, 5.0e-6f, 1.0, 0.016);
     processor.timerCallback();
-    EXPECT_GT (processor.inputPeakLevel.load(), 0.0f);
-    EXPECT_GT (processor.outputPeakLevel.load(), 0.0f);
+    EXPECT_GT (testPeer (processor).inputPeakLevel.load(), 0.0f);
+    EXPECT_GT (testPeer (processor).outputPeakLevel.load(), 0.0f);
 }
 
 TEST (LevelMeter, HostPlayingWatchdog)
@@ -173,7 +169,7 @@ TEST (LevelMeter, HostPlayingWatchdog)
     }
 
     // The next block sets it again.
-    ChainHarness harness;
+    ProcessorHarness harness;
     harness.prepare (48000.0, 64);
     harness.processor.hostIsPlaying.store (false);
     auto block = constantBlock (64, 0.1f);
@@ -183,14 +179,14 @@ TEST (LevelMeter, HostPlayingWatchdog)
 
 TEST (LevelMeter, PrepareToPlayClearsTheMeters)
 {
-    ChainHarness harness;
-    harness.processor.inputPeakLevel.store (0.8f);
+    ProcessorHarness harness;
+    testPeer (harness.processor).inputPeakLevel.store (0.8f);
     harness.processor.meterOutPosition.store (0.9f);
-    harness.processor.lastBlockTimeSeconds.store (0.0);
+    testPeer (harness.processor).lastBlockTimeSeconds.store (0.0);
     harness.prepare (44100.0, 128);
 
-    EXPECT_EQ (harness.processor.inputPeakLevel.load(), 0.0f);
+    EXPECT_EQ (testPeer (harness.processor).inputPeakLevel.load(), 0.0f);
     EXPECT_EQ (harness.processor.meterOutPosition.load(), 0.0f);
-    EXPECT_NEAR (harness.processor.lastBlockTimeSeconds.load(), nowSeconds(), 0.05);
-    EXPECT_EQ (harness.processor.lastBlockTimeSeconds.load(), harness.processor.lastMeterTickSeconds.load());
+    EXPECT_NEAR (testPeer (harness.processor).lastBlockTimeSeconds.load(), meterClockSeconds(), 0.05);
+    EXPECT_EQ (testPeer (harness.processor).lastBlockTimeSeconds.load(), testPeer (harness.processor).lastMeterTickSeconds.load());
 }

@@ -221,3 +221,26 @@ TEST_F (ProcessorFixture, TypedNonNumbersNeverReachAParameter)
     EXPECT_FLOAT_EQ (highPassTextToValue ("nan"), 0.0f);
     EXPECT_FLOAT_EQ (lowPassTextToValue ("inf"), 20001.0f);
 }
+
+// A host may ask for the text of any value, NaN included (the VST3 client
+// passes it through the range conversion): a value that is not a number shows
+// as the default does.
+TEST_F (ProcessorFixture, NonFiniteValuesShowTheDefaultsText)
+{
+    struct Case { const char* id; juce::String (*toText) (float, int); const char* defaultText; };
+    const Case cases[] = {
+        { "zorDriveDb", driveValueToText, "18.0 dB" }, { "zorFreq", frequencyValueToText, "1.00 kHz" },
+        { "zorAmount", amountValueToText, "50 %" },    { "hpfHz", highPassValueToText, "OFF" },
+        { "lpfHz", lowPassValueToText, "OFF" },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity() })
+            EXPECT_EQ (c.toText (bad, 0), c.defaultText) << c.id << " " << bad;
+
+        // A normalised NaN passes the range's clamp and reaches the text function.
+        EXPECT_EQ (parameter (c.id).getText (std::numeric_limits<float>::quiet_NaN(), 0), c.defaultText) << c.id;
+    }
+}

@@ -1,4 +1,5 @@
 #include "preset_test_support.h"
+#include "processor_test_peer.h"
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -55,8 +56,8 @@ TEST_F (PresetManagerTest, ConstructionLoadsFactoryDefaultIntoSlotA)
     EXPECT_EQ (a, "Factory/Default");
     EXPECT_TRUE (processor.slotHasBaseline[0].load());
     EXPECT_FALSE (processor.slotHasBaseline[1].load());
-    EXPECT_FALSE (processor.isLoadingState.load());
-    EXPECT_FALSE (processor.isApplyingSlot.load());
+    EXPECT_FALSE (testPeer (processor).isLoadingState.load());
+    EXPECT_FALSE (testPeer (processor).isApplyingSlot.load());
 }
 
 TEST_F (PresetManagerTest, SavedFileHasTheFileLayoutAndLoadsBack)
@@ -178,8 +179,8 @@ TEST_F (PresetManagerTest, RefusedFilesChangeNothing)
     EXPECT_FALSE (presets.loadPresetFile (juce::File()));
     EXPECT_FALSE (presets.loadPresetFile (presets.userDir)) << "a folder is no preset";
     EXPECT_EQ (activePresetName(), "Marker");
-    EXPECT_FALSE (processor.isLoadingState.load());
-    EXPECT_FALSE (processor.isApplyingSlot.load());
+    EXPECT_FALSE (testPeer (processor).isLoadingState.load());
+    EXPECT_FALSE (testPeer (processor).isApplyingSlot.load());
     outside.deleteFile();
 }
 

@@ -78,7 +78,7 @@ TEST_F (PresetNamesTest, ResolvesUserBeforeFactory)
     ASSERT_TRUE (factoryDefault.deleteFile());
     EXPECT_EQ (presets.resolvePresetFile ("Default"), userDefault) << "missing everywhere: the User file";
     EXPECT_EQ (presets.resolvePresetFile ("Factory/Default"), factoryDefault) << "named files need not exist";
-    EXPECT_EQ (presets.resolvePresetFile ("Odd.BRE"), user ("Odd.BRE.bre"));
+    EXPECT_EQ (presets.resolvePresetFile ("Odd.BRE"), user ("Odd.bre")) << "the extension in any case";
     EXPECT_EQ (presets.getUserPresetFile ("  Bass/Lead "), user ("Bass/Lead.bre"));
 }
 
@@ -100,6 +100,50 @@ TEST_F (PresetNamesTest, ListsEveryPresetSortedIgnoringCase)
     EXPECT_EQ (names.indexOf ("Factory/Default"), 3) << "after the three Factory names before it";
     EXPECT_LT (names.indexOf ("Factory/Zorageddon"), names.indexOf ("User/a"));
     EXPECT_EQ (names.size(), 14 + 4);
+}
+
+// A file copied from a system that wrote the extension in capitals is one
+// preset under one name: listed, resolved, loaded and saved over as such.
+TEST_F (PresetNamesTest, ExtensionInAnyCaseNamesOnePreset)
+{
+    const auto lead = user ("Lead.BRE");
+    const auto mixed = user ("Bass/Mixed.Bre");
+    ASSERT_TRUE (writeText (lead, presetText (param ("zorDriveDb", "7.5"))));
+    ASSERT_TRUE (mixed.create().wasOk());
+    ASSERT_TRUE (writeText (mixed, presetText (param ("zorDriveDb", "3.25"))));
+
+    const auto names = presets.listPresets();
+    EXPECT_TRUE (names.contains ("User/Lead")) << names.joinIntoString (", ");
+    EXPECT_TRUE (names.contains ("User/Bass/Mixed")) << names.joinIntoString (", ");
+
+    for (const auto* name : { "User/Lead", "Lead", "Lead.bre", " Lead.BRE ", "User/Lead.bRe" })
+        EXPECT_EQ (presets.resolvePresetFile (name).getFullPathName(), lead.getFullPathName()) << name;
+
+    EXPECT_EQ (presets.resolvePresetFile ("User/Bass/Mixed").getFullPathName(), mixed.getFullPathName());
+    EXPECT_EQ (presets.getUserPresetFile ("Lead").getFullPathName(), lead.getFullPathName());
+
+    // A load names the active slot after the file.
+    const auto slotName = [this]
+    {
+        juce::String a, b;
+        processor.getCurrentPresetNames (a, b);
+        return a;
+    };
+
+    ASSERT_TRUE (presets.loadPresetFile (presets.resolvePresetFile ("User/Bass/Mixed")));
+    EXPECT_EQ (slotName(), "User/Bass/Mixed");
+    EXPECT_FLOAT_EQ (realValue (processor, ParamIDs::zorDriveDb), 3.25f);
+
+    ASSERT_TRUE (presets.loadPresetFile (presets.resolvePresetFile ("Lead")));
+    EXPECT_EQ (slotName(), "User/Lead");
+    EXPECT_FLOAT_EQ (realValue (processor, ParamIDs::zorDriveDb), 7.5f);
+
+    // Saving under the listed name replaces that file instead of adding a twin.
+    setRealValue (processor, ParamIDs::zorDriveDb, 30.0f);
+    EXPECT_EQ (presets.saveUserPreset ("Lead").code, PresetResult::ok);
+    const auto after = presets.listPresets();
+    EXPECT_EQ (std::count (after.begin(), after.end(), juce::String ("User/Lead")), 1);
+    EXPECT_TRUE (lead.loadFileAsString().contains ("value=\"30.0\"")) << lead.loadFileAsString();
 }
 
 TEST_F (PresetNamesTest, ListingSurvivesLinkLoopsAndSkipsLinksOutOfTheRoot)

@@ -1,4 +1,5 @@
 #include "processor/plugin_processor.h"
+#include "processor_test_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -76,13 +77,13 @@ TEST (ProcessorCore, TrackedParametersInOrderWithListeners)
 
     for (int i = 0; i < ZorAudioProcessor::numTrackedParameters; ++i)
     {
-        EXPECT_EQ (processor.trackedParameterIds[i], expected[i]);
-        ASSERT_NE (processor.trackedParameters[i], nullptr);
-        EXPECT_EQ (processor.trackedParameters[i]->paramID, expected[i]);
+        EXPECT_EQ (testPeer (processor).trackedParameterIds[i], expected[i]);
+        ASSERT_NE (testPeer (processor).trackedParameters[i], nullptr);
+        EXPECT_EQ (testPeer (processor).trackedParameters[i]->paramID, expected[i]);
     }
 
-    EXPECT_EQ (processor.bypassOnValue, processor.apvts.getRawParameterValue ("bypassOn"));
-    EXPECT_EQ (processor.globalMixValue, processor.apvts.getRawParameterValue ("globalMix"));
+    EXPECT_EQ (testPeer (processor).parameterValues.bypassOnValue, processor.apvts.getRawParameterValue ("bypassOn"));
+    EXPECT_EQ (testPeer (processor).parameterValues.globalMixValue, processor.apvts.getRawParameterValue ("globalMix"));
 }
 
 TEST (ProcessorCore, NotificationsFromManyThreadsCoalesceIntoOneMessage)
@@ -93,38 +94,52 @@ TEST (ProcessorCore, NotificationsFromManyThreadsCoalesceIntoOneMessage)
     ChangeCounter counter;
     processor.addChangeListener (&counter);
 
-    std::thread first ([&] { processor.notifyStateChanged(); });
-    std::thread second ([&] { processor.notifyStateChanged(); });
-    processor.notifyStateChanged();
+    std::thread first ([&] { testPeer (processor).notifyStateChanged(); });
+    std::thread second ([&] { testPeer (processor).notifyStateChanged(); });
+    testPeer (processor).notifyStateChanged();
     first.join();
     second.join();
 
     runMessageLoop();
     EXPECT_EQ (counter.messages, 1);
 
-    processor.notifyStateChanged();
+    testPeer (processor).notifyStateChanged();
     processor.releaseResources();
     runMessageLoop();
     EXPECT_EQ (counter.messages, 1);
-    EXPECT_FALSE (processor.asyncUpdatePending.load());
+    EXPECT_FALSE (testPeer (processor).asyncUpdatePending.load());
 
     // Once dropped, the next notification is delivered again.
-    processor.notifyStateChanged();
+    testPeer (processor).notifyStateChanged();
     runMessageLoop();
     EXPECT_EQ (counter.messages, 2);
     processor.removeChangeListener (&counter);
 }
 
+// A notification queued by a processor that is deleted before the message
+// loop runs reaches nobody; the same sequence with the processor alive
+// delivers it, so the test can tell the two apart.
 TEST (ProcessorCore, DeletedProcessorDeliversNothing)
 {
-    ChangeCounter counter;
+    for (const bool deleteFirst : { false, true })
     {
-        ZorAudioProcessor processor;
-        processor.addChangeListener (&counter);
-        processor.notifyStateChanged();
+        ChangeCounter counter;
+        auto processor = std::make_unique<ZorAudioProcessor>();
+        runMessageLoop(); // the constructor's own notification
+        processor->addChangeListener (&counter);
+
+        testPeer (*processor).notifyStateChanged();
+        processor->captureSlotBaseline (1); // notifies from inside the class too
+
+        if (deleteFirst)
+            processor.reset();
+
+        runMessageLoop();
+        EXPECT_EQ (counter.messages, deleteFirst ? 0 : 1) << (deleteFirst ? "deleted" : "alive");
+
+        if (processor != nullptr)
+            processor->removeChangeListener (&counter);
     }
-    runMessageLoop();
-    EXPECT_EQ (counter.messages, 0);
 }
 
 TEST (ProcessorCore, EditorOpensAtFixedSize)

@@ -1,4 +1,5 @@
 #include "chain_harness.h"
+#include "processor_test_peer.h"
 
 #include "processor/level_meter.h"
 #include "processor/saturation.h"
@@ -11,7 +12,8 @@ constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
 // Runs a copy of input through the harness and returns it.
-juce::AudioBuffer<float> run (ChainHarness& harness, const juce::AudioBuffer<float>& input)
+template <typename Harness>
+juce::AudioBuffer<float> run (Harness& harness, const juce::AudioBuffer<float>& input)
 {
     juce::AudioBuffer<float> buffer (input);
     harness.process (buffer);
@@ -97,7 +99,7 @@ TEST (SignalChainTransparency, BypassFadesToTheExactInputAfterItsRamp)
 
     const auto next = makeNoise (2, 2048, 3);
     EXPECT_EQ (firstDifference (run (harness, next), next), -1);
-    EXPECT_FLOAT_EQ (harness.processor.activeSmoother.getCurrentValue(), 0.0f);
+    EXPECT_FLOAT_EQ (harness.peer.activeSmoother.getCurrentValue(), 0.0f);
 }
 
 TEST (SignalChainTransparency, DistortionIsAudibleWithDriveAndAmount)
@@ -146,14 +148,54 @@ TEST (SignalChainPaths, SettledAndRampPathsGiveTheSameAudioForConstantControls)
         {
             const auto input = makeNoise (1, 512, 40 + block, 1.0f);
             EXPECT_EQ (firstDifference (run (settled, input), run (ramping, input)), -1) << "block " << block;
-            EXPECT_TRUE (ramping.processor.dualMonoSmoother.isSmoothing());
+            EXPECT_TRUE (ramping.peer.dualMonoSmoother.isSmoothing());
+        }
+    }
+}
+
+// Settled blocks run in short runs; blocks of every length, mono and stereo,
+// give exactly what the sample-by-sample ramp path gives. With the limiter Off
+// the dual-mono smoother changes nothing audible: "Dual Mono" on one channel
+// leaves its ramp pending for good, and toggling it on two channels restarts
+// the ramp every block, so the ramping harness never leaves the ramp path.
+TEST (SignalChainPaths, SettledBlocksOfAnyLengthMatchTheRampPath)
+{
+    for (const auto channels : { 1, 2 })
+    {
+        ChainHarness settled, ramping;
+
+        for (auto* harness : { &settled, &ramping })
+        {
+            harness->set (ParamIDs::zorDriveDb, 27.0f);
+            harness->set (ParamIDs::hpfHz, 90.0f);
+            harness->set (ParamIDs::lpfHz, 9000.0f);
+            harness->set (ParamIDs::msDelayForPhase, 2.71f);
+            harness->set (ParamIDs::filterButton, channels == 2 ? 1.0f : 0.0f);
+        }
+
+        ramping.set (ParamIDs::channelMode, 1.0f);
+
+        for (auto* harness : { &settled, &ramping })
+            harness->prepare (48000.0, 600);
+
+        int block = 0;
+
+        for (const auto length : { 1, 7, 8, 9, 15, 16, 17, 100, 513, 600 })
+        {
+            if (channels == 2)
+                ramping.set (ParamIDs::channelMode, block % 2 == 0 ? 0.0f : 1.0f);
+
+            const auto input = makeNoise (channels, length, 60 + block++, 1.0f);
+            EXPECT_EQ (firstDifference (run (settled, input), run (ramping, input)), -1) << channels << " channel(s), " << length;
+            EXPECT_FALSE (settled.peer.dualMonoSmoother.isSmoothing());
+            EXPECT_TRUE (ramping.peer.dualMonoSmoother.isSmoothing());
         }
     }
 }
 
 TEST (SignalChainPaths, LongHostBlocksAreSplitIntoPreparedPieces)
 {
-    ChainHarness whole, pieces;
+    ProcessorHarness whole, pieces;
 
     for (auto* harness : { &whole, &pieces })
     {
@@ -176,7 +218,7 @@ TEST (SignalChainPaths, LongHostBlocksAreSplitIntoPreparedPieces)
     }
 
     EXPECT_EQ (firstDifference (wholeOutput, pieceOutput), -1);
-    EXPECT_EQ (whole.processor.inputPeakLevel.load(), pieces.processor.inputPeakLevel.load());
+    EXPECT_EQ (testPeer (whole.processor).inputPeakLevel.load(), testPeer (pieces.processor).inputPeakLevel.load());
     EXPECT_EQ (whole.processor.meterOutPosition.load(), pieces.processor.meterOutPosition.load());
 }
 
@@ -214,10 +256,11 @@ TEST (SignalChainPaths, NonFiniteInputSamplesBehaveExactlyLikeZeros)
 
 TEST (SignalChainPaths, WhileAStateLoadsAudioPassesThroughSanitisedAndMetered)
 {
-    ChainHarness harness;
+    ProcessorHarness harness;
+    SignalChainTestPeer chain (testPeer (harness.processor).signalChain);
     harness.set (ParamIDs::zorAmount, 1.0f);
     harness.prepare (48000.0, 512);
-    harness.processor.isLoadingState.store (true);
+    testPeer (harness.processor).isLoadingState.store (true);
 
     auto input = makeNoise (2, 512, 5, 0.25f);
     input.setSample (1, 10, notANumber);
@@ -226,31 +269,31 @@ TEST (SignalChainPaths, WhileAStateLoadsAudioPassesThroughSanitisedAndMetered)
     expected.setSample (1, 10, 0.0f);
 
     EXPECT_EQ (firstDifference (run (harness, input), expected), -1);
-    EXPECT_FLOAT_EQ (harness.processor.inputPeakLevel.load(), 0.5f);
-    EXPECT_FLOAT_EQ (harness.processor.outputPeakLevel.load(), 0.5f);
+    EXPECT_FLOAT_EQ (testPeer (harness.processor).inputPeakLevel.load(), 0.5f);
+    EXPECT_FLOAT_EQ (testPeer (harness.processor).outputPeakLevel.load(), 0.5f);
     EXPECT_FLOAT_EQ (harness.processor.meterOutPosition.load(), meterPositionForLevel (0.5f));
     EXPECT_TRUE (harness.processor.hostIsPlaying.load());
 
     // Smoothers are left alone: the amount change ramps only once the load is over.
     harness.set (ParamIDs::zorAmount, 0.0f);
     run (harness, input);
-    EXPECT_FALSE (harness.processor.amountSmoother.isSmoothing());
-    harness.processor.isLoadingState.store (false);
+    EXPECT_FALSE (chain.amountSmoother.isSmoothing());
+    testPeer (harness.processor).isLoadingState.store (false);
     run (harness, input);
-    EXPECT_TRUE (harness.processor.amountSmoother.isSmoothing());
+    EXPECT_TRUE (chain.amountSmoother.isSmoothing());
 }
 
 TEST (SignalChainPaths, EmptyBlocksOnlyStampTheTime)
 {
-    ChainHarness harness;
+    ProcessorHarness harness;
     harness.prepare (48000.0, 512);
-    harness.processor.lastBlockTimeSeconds.store (0.0);
+    testPeer (harness.processor).lastBlockTimeSeconds.store (0.0);
     harness.processor.hostIsPlaying.store (false);
 
     juce::AudioBuffer<float> empty (2, 0);
     harness.process (empty);
 
-    EXPECT_GT (harness.processor.lastBlockTimeSeconds.load(), 0.0);
+    EXPECT_GT (testPeer (harness.processor).lastBlockTimeSeconds.load(), 0.0);
     EXPECT_FALSE (harness.processor.hostIsPlaying.load());
 }
 
@@ -270,7 +313,7 @@ TEST (SignalChainControls, DriveSetsTheBandPassQ)
 
         const auto expected = juce::dsp::IIR::Coefficients<float> (
             juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (48000.0, 1234.0f, c.q));
-        const auto& actual = harness.processor.driveBandPass.coefficients->coefficients;
+        const auto& actual = harness.peer.driveBandPassCoefficients().coefficients;
 
         ASSERT_EQ (actual.size(), expected.coefficients.size());
         for (int i = 0; i < actual.size(); ++i)
@@ -282,28 +325,28 @@ TEST (SignalChainControls, HighPassTurnsOnWithA40msFadeAndA20msCutoffGlide)
 {
     ChainHarness harness;
     harness.prepare (44100.0, 441);
-    EXPECT_EQ (harness.processor.hpfEnableSmoother.getCurrentValue(), 0.0f);
-    EXPECT_EQ (harness.processor.hpfCutoffSmoother.getCurrentValue(), 10.0f);
+    EXPECT_EQ (harness.peer.hpfEnableSmoother.getCurrentValue(), 0.0f);
+    EXPECT_EQ (harness.peer.hpfCutoffSmoother.getCurrentValue(), 10.0f);
 
     harness.set (ParamIDs::hpfHz, 100.0f);
     auto buffer = makeNoise (2, 441, 1);
     harness.process (buffer);   // 10 ms
 
-    EXPECT_EQ (harness.processor.hpfCutoffSmoother.getTargetValue(), 100.0f);
-    EXPECT_NEAR (harness.processor.hpfCutoffSmoother.getCurrentValue(), 10.0f + 90.0f * 441.0f / 882.0f, 1.0e-3f);
-    EXPECT_NEAR (harness.processor.hpfEnableSmoother.getCurrentValue(), 441.0f / 1764.0f, 1.0e-5f);
+    EXPECT_EQ (harness.peer.hpfCutoffSmoother.getTargetValue(), 100.0f);
+    EXPECT_NEAR (harness.peer.hpfCutoffSmoother.getCurrentValue(), 10.0f + 90.0f * 441.0f / 882.0f, 1.0e-3f);
+    EXPECT_NEAR (harness.peer.hpfEnableSmoother.getCurrentValue(), 441.0f / 1764.0f, 1.0e-5f);
 
     for (int block = 0; block < 3; ++block)
         harness.process (buffer);
 
-    EXPECT_EQ (harness.processor.hpfCutoffSmoother.getCurrentValue(), 100.0f);
-    EXPECT_EQ (harness.processor.hpfEnableSmoother.getCurrentValue(), 1.0f);
+    EXPECT_EQ (harness.peer.hpfCutoffSmoother.getCurrentValue(), 100.0f);
+    EXPECT_EQ (harness.peer.hpfEnableSmoother.getCurrentValue(), 1.0f);
 
     // Off again: the cutoff stays where it was while the filter fades out.
     harness.set (ParamIDs::hpfHz, 0.0f);
     harness.process (buffer);
-    EXPECT_EQ (harness.processor.hpfCutoffSmoother.getTargetValue(), 100.0f);
-    EXPECT_EQ (harness.processor.hpfEnableSmoother.getTargetValue(), 0.0f);
+    EXPECT_EQ (harness.peer.hpfCutoffSmoother.getTargetValue(), 100.0f);
+    EXPECT_EQ (harness.peer.hpfEnableSmoother.getTargetValue(), 0.0f);
 }
 
 TEST (SignalChainControls, LowPassCutoffIsCappedBelowNyquist)
@@ -316,8 +359,8 @@ TEST (SignalChainControls, LowPassCutoffIsCappedBelowNyquist)
         ChainHarness harness;
         harness.set (ParamIDs::lpfHz, c.lpfHz);
         harness.prepare (c.rate, 512);
-        EXPECT_EQ (harness.processor.lpfCutoffSmoother.getCurrentValue(), c.cutoff) << c.rate << " Hz, LPF " << c.lpfHz;
-        EXPECT_EQ (harness.processor.lpfEnableSmoother.getCurrentValue(), c.enable);
+        EXPECT_EQ (harness.peer.lpfCutoffSmoother.getCurrentValue(), c.cutoff) << c.rate << " Hz, LPF " << c.lpfHz;
+        EXPECT_EQ (harness.peer.lpfEnableSmoother.getCurrentValue(), c.enable);
     }
 }
 
@@ -330,9 +373,9 @@ TEST (SignalChainControls, DelayLineIsSizedForSixMilliseconds)
         ChainHarness harness;
         harness.set (ParamIDs::msDelayForPhase, 6.0f);
         harness.prepare (c.rate, 512);
-        EXPECT_EQ (harness.processor.maxDelaySamples, c.maxSamples);
-        EXPECT_FLOAT_EQ (harness.processor.delaySmoother.getCurrentValue(), c.sixMs);
-        EXPECT_GE (harness.processor.phaseDelayLine.getMaximumDelayInSamples(), c.maxSamples + 8);
+        EXPECT_EQ (harness.peer.maxDelaySamples, c.maxSamples);
+        EXPECT_FLOAT_EQ (harness.peer.delaySmoother.getCurrentValue(), c.sixMs);
+        EXPECT_GE (harness.peer.phaseDelayLine.getMaximumDelayInSamples(), c.maxSamples + 8);
     }
 }
 
@@ -348,7 +391,7 @@ TEST (SignalChainDelay, OneMillisecondAt48kShiftsTheWetPathBy48Samples)
 
     harness.set (ParamIDs::msDelayForPhase, 1.0f);
     harness.prepare (48000.0, 1024);
-    EXPECT_EQ (harness.processor.delaySmoother.getCurrentValue(), 48.0f);
+    EXPECT_EQ (harness.peer.delaySmoother.getCurrentValue(), 48.0f);
     const auto delayed = wetDifference (run (harness, input), input);
 
     for (int channel = 0; channel < 2; ++channel)
@@ -373,7 +416,7 @@ TEST (SignalChainDelay, FractionalDelaysInterpolateLinearly)
     // 0.03125 ms at 48 kHz is 1.5 samples.
     harness.set (ParamIDs::msDelayForPhase, 0.03125f);
     harness.prepare (48000.0, 512);
-    EXPECT_EQ (harness.processor.delaySmoother.getCurrentValue(), 1.5f);
+    EXPECT_EQ (harness.peer.delaySmoother.getCurrentValue(), 1.5f);
     const auto delayed = wetDifference (run (harness, input), input);
 
     for (int i = 2; i < 512; ++i)
@@ -415,7 +458,7 @@ TEST (SignalChainRobustness, HighFilterSettingsStayFiniteAtLowSampleRates)
             harness.set (ParamIDs::zorFreq, 5000.0f);
             harness.prepare (rate, 512);
 
-            EXPECT_LT (harness.processor.hpfCutoffSmoother.getCurrentValue(), 0.5f * rate);
+            EXPECT_LT (harness.peer.hpfCutoffSmoother.getCurrentValue(), 0.5f * rate);
 
             for (int block = 0; block < 4; ++block)
             {
@@ -437,19 +480,19 @@ TEST (SignalChainRobustness, EightKilohertzIsUsedAsIsEverywhere)
     const auto input = makeNoise (1, 256, 13);
 
     harness.prepare (8000.0, 256);
-    EXPECT_EQ (harness.processor.maxDelaySamples, 48);
+    EXPECT_EQ (harness.peer.maxDelaySamples, 48);
     const auto undelayed = wetDifference (run (harness, input), input);
 
     // 1 ms at 8 kHz is 8 samples in processBlock too (not 44.1).
     harness.set (ParamIDs::msDelayForPhase, 1.0f);
     harness.prepare (8000.0, 256);
     const auto delayed = wetDifference (run (harness, input), input);
-    EXPECT_EQ (harness.processor.delaySmoother.getTargetValue(), 8.0f);
+    EXPECT_EQ (harness.peer.delaySmoother.getTargetValue(), 8.0f);
 
     for (int i = 8; i < 256; ++i)
         ASSERT_NEAR (delayed.getSample (0, i), undelayed.getSample (0, i - 8), 1.0e-6f) << i;
 
-    EXPECT_FLOAT_EQ (harness.processor.limiterReleaseSmoother.getTargetValue(), std::exp (-1.0f / (8000.0f * 0.15f)));
+    EXPECT_FLOAT_EQ (harness.peer.limiterReleaseSmoother.getTargetValue(), std::exp (-1.0f / (8000.0f * 0.15f)));
 }
 
 TEST (SignalChainRobustness, UnusableSampleRatesFallBackTo44100)
@@ -458,13 +501,13 @@ TEST (SignalChainRobustness, UnusableSampleRatesFallBackTo44100)
     {
         ChainHarness harness;
         harness.prepare (rate, 0);
-        EXPECT_EQ (harness.processor.maxDelaySamples, 265) << rate;
-        EXPECT_EQ (harness.processor.maxBlockSize, 64);
+        EXPECT_EQ (harness.peer.maxDelaySamples, 265) << rate;
+        EXPECT_EQ (harness.peer.maxBlockSize, 64);
 
         auto buffer = makeNoise (2, 100, 1);
         harness.process (buffer);
         EXPECT_TRUE (allFinite (buffer));
-        EXPECT_FLOAT_EQ (harness.processor.limiterReleaseSmoother.getTargetValue(), std::exp (-1.0f / (44100.0f * 0.15f)));
+        EXPECT_FLOAT_EQ (harness.peer.limiterReleaseSmoother.getTargetValue(), std::exp (-1.0f / (44100.0f * 0.15f)));
     }
 }
 
@@ -529,8 +572,8 @@ TEST (SignalChainRobustness, NonFiniteFilterValuesCountAsOff)
         harness.set (ParamIDs::hpfHz, bad);
         harness.set (ParamIDs::lpfHz, bad);
         harness.prepare (48000.0, 512);
-        EXPECT_EQ (harness.processor.hpfEnableSmoother.getCurrentValue(), 0.0f);
-        EXPECT_EQ (harness.processor.lpfEnableSmoother.getCurrentValue(), 0.0f);
+        EXPECT_EQ (harness.peer.hpfEnableSmoother.getCurrentValue(), 0.0f);
+        EXPECT_EQ (harness.peer.lpfEnableSmoother.getCurrentValue(), 0.0f);
         EXPECT_EQ (firstDifference (run (harness, input), expected), -1) << bad;
     }
 
@@ -542,10 +585,10 @@ TEST (SignalChainRobustness, NonFiniteFilterValuesCountAsOff)
     running.set (ParamIDs::hpfHz, infinity);
     running.set (ParamIDs::lpfHz, -infinity);
     run (running, input);
-    EXPECT_EQ (running.processor.hpfEnableSmoother.getTargetValue(), 0.0f);
-    EXPECT_EQ (running.processor.lpfEnableSmoother.getTargetValue(), 0.0f);
-    EXPECT_EQ (running.processor.hpfCutoffSmoother.getTargetValue(), 200.0f);
-    EXPECT_EQ (running.processor.lpfCutoffSmoother.getTargetValue(), 2000.0f);
+    EXPECT_EQ (running.peer.hpfEnableSmoother.getTargetValue(), 0.0f);
+    EXPECT_EQ (running.peer.lpfEnableSmoother.getTargetValue(), 0.0f);
+    EXPECT_EQ (running.peer.hpfCutoffSmoother.getTargetValue(), 200.0f);
+    EXPECT_EQ (running.peer.lpfCutoffSmoother.getTargetValue(), 2000.0f);
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "processor/plugin_processor.h"
+#include "processor_test_peer.h"
 #include "processor/state_tree.h"
 #include "slot_test_support.h"
 
@@ -22,8 +23,8 @@ struct Slots : ::testing::Test
     bool bypassed() { return parameter (processor, ParamIDs::bypassOn).getValue() > 0.5f; }
     juce::MemoryBlock stored (int slot)
     {
-        const juce::SpinLock::ScopedLockType lock (processor.slotStateLock);
-        return processor.slotStates[slot];
+        const juce::SpinLock::ScopedLockType lock (testPeer (processor).slotStateLock);
+        return testPeer (processor).slotStates[slot];
     }
 };
 
@@ -169,9 +170,9 @@ TEST_F (Slots, BlobSizeLimitsAndHostileBlobs)
     // Deep nesting would overflow the parser's stack; it is refused unparsed.
     const auto deep = blobOfText ("<ZORParamsV1>" + nestedXml (40000) + "</ZORParamsV1>");
     EXPECT_FALSE (processor.isValidSlotState (deep));
-    EXPECT_FALSE (processor.applySlotState (deep));
-    EXPECT_FALSE (processor.isLoadingState.load());
-    EXPECT_FALSE (processor.isApplyingSlot.load());
+    EXPECT_FALSE (testPeer (processor).applySlotState (deep));
+    EXPECT_FALSE (testPeer (processor).isLoadingState.load());
+    EXPECT_FALSE (testPeer (processor).isApplyingSlot.load());
 }
 
 TEST_F (Slots, ApplyGivesNonFiniteValuesTheDefault)
@@ -180,7 +181,7 @@ TEST_F (Slots, ApplyGivesNonFiniteValuesTheDefault)
     tree.setProperty ("filterOffSentinelsVersion", 1, nullptr);
     setReal (processor, ParamIDs::zorAmount, 0.9f);
 
-    ASSERT_TRUE (processor.applySlotState (blobOf (tree)));
+    ASSERT_TRUE (testPeer (processor).applySlotState (blobOf (tree)));
     EXPECT_FLOAT_EQ (real (processor, ParamIDs::zorAmount), 0.5f);
     EXPECT_FLOAT_EQ (real (processor, ParamIDs::zorDriveDb), 18.0f);
     EXPECT_FLOAT_EQ (real (processor, ParamIDs::globalMix), 40.0f);
@@ -212,7 +213,7 @@ TEST_F (Slots, ApplyMigratesOldTrees)
 {
     // The applied tree is marked as migrated; real cutoffs pass unchanged.
     auto tree = paramsTree ({ { ParamIDs::hpfHz, 15.0 }, { ParamIDs::lpfHz, 20000.0 } });
-    ASSERT_TRUE (processor.applySlotState (blobOf (tree)));
+    ASSERT_TRUE (testPeer (processor).applySlotState (blobOf (tree)));
     EXPECT_FLOAT_EQ (real (processor, ParamIDs::hpfHz), 15.0f);
     EXPECT_FLOAT_EQ (real (processor, ParamIDs::lpfHz), 20001.0f);
     EXPECT_EQ ((int) processor.apvts.state.getProperty ("filterOffSentinelsVersion"), 1);
