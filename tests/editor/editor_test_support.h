@@ -3,6 +3,7 @@
 // Editor tests run a real processor and its editor in a desktop window under
 // xvfb: clicks and key presses go through the window's peer, as a user's would.
 #include "editor/plugin_editor.h"
+#include "processor_test_peer.h"
 #include "processor/plugin_processor.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,14 @@ public:
 
 namespace editor_test
 {
+/** The processor's preset name of a slot, as the host state would store it. */
+inline juce::String presetNameOf (ZorAudioProcessor& processor, int slot)
+{
+    juce::String names[2];
+    processor.getCurrentPresetNames (names[0], names[1]);
+    return names[slot];
+}
+
 /** Lets posted calls, async updates and timers run for a while. */
 inline void pump (int milliseconds = 30)
 {

@@ -172,7 +172,7 @@ TEST_F (EditorPanels, HidingTheWindowStopsTheTimerAndShowingItRestartsIt)
 
     // A name change while hidden is shown once the window is back.
     processor->setCurrentPresetName (0, "User/Later");
-    processor->notifyStateChanged();
+    testPeer (*processor).notifyStateChanged();
     pump (50);
     EXPECT_NE (peer->presetName().getButtonText(), " Later ");
 

@@ -139,7 +139,7 @@ TEST_F (EditorSlots, ADirtySlotShowsItsMark)
 
     // The inactive slot's mark does not show until the user switches to it.
     processor->setSlotInfo (1, "User/Other", true, true, std::vector<float> (13, 0.0f));
-    processor->notifyStateChanged();
+    testPeer (*processor).notifyStateChanged();
     pump (60);
     EXPECT_EQ (peer->presetName().getButtonText(), " Default * ");
 }

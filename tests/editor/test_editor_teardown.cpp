@@ -100,7 +100,7 @@ TEST_F (EditorTeardown, PendingUpdatesAndPostedCallsReachNothingOnceClosed)
 
     // Queue everything the editor posts: an async slot update, the channel
     // button's deferred restyle, the info panel's deferred close, a flash.
-    processor->notifyStateChanged();
+    testPeer (*processor).notifyStateChanged();
     parameter ("zorAmount").setValueNotifyingHost (0.2f);
     clickOn (peer->channelMode());
     clickAt ({ 400, 500 });

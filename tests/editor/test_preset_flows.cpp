@@ -126,7 +126,7 @@ protected:
     void hostNamesActiveSlot (const juce::String& name)
     {
         processor->setCurrentPresetName (peer->activeSlot(), name);
-        processor->notifyStateChanged();
+        testPeer (*processor).notifyStateChanged();
         pump (60);
     }
 
@@ -194,7 +194,7 @@ TEST_F (PresetFlows, TheListSortsNaturallyAndStepsWrapAround)
         hostNamesActiveSlot ("User/Gone");
         clickOn (*button);
         EXPECT_EQ (peer->slotPresetName (0), expected);
-        EXPECT_EQ (processor->currentPresetNames[0], expected);
+        EXPECT_EQ (editor_test::presetNameOf (*processor, 0), expected);
     }
 }
 
@@ -231,7 +231,7 @@ TEST_F (PresetFlows, MissingPresetsFallBackAlongTheChain)
             peer->applyPresetByName (requested);
 
             EXPECT_EQ (peer->slotPresetName (0), c.expectedName) << c.what << " / " << requested;
-            EXPECT_EQ (processor->currentPresetNames[0], c.expectedName) << c.what;
+            EXPECT_EQ (editor_test::presetNameOf (*processor, 0), c.expectedName) << c.what;
 
             if (c.loads)
             {
@@ -286,7 +286,7 @@ TEST_F (PresetFlows, APresetThatCannotBeLoadedChangesNothingAndSaysSo)
     EXPECT_EQ (readTopQuestion().message, "The preset could not be loaded.");
     EXPECT_EQ (readTopQuestion().buttons, juce::StringArray { "OK" });
     EXPECT_EQ (peer->slotPresetName (0), "Factory/Default");
-    EXPECT_EQ (processor->currentPresetNames[0], "Factory/Default");
+    EXPECT_EQ (editor_test::presetNameOf (*processor, 0), "Factory/Default");
     EXPECT_EQ (parameterValues(), before);
     EXPECT_TRUE (processor->slotDirty[0].load()) << "no new baseline";
     EXPECT_FALSE (peer->presetFlashOverlay().isVisible());
@@ -328,7 +328,7 @@ TEST_F (PresetFlows, SavingATypedNameWritesTheUserPresetAndLoadsIt)
     EXPECT_EQ (paramLines, 14);
 
     EXPECT_EQ (peer->slotPresetName (0), "User/My Preset");
-    EXPECT_EQ (processor->currentPresetNames[0], "User/My Preset");
+    EXPECT_EQ (editor_test::presetNameOf (*processor, 0), "User/My Preset");
     EXPECT_EQ (peer->presetName().getButtonText(), " My Preset ");
     EXPECT_FALSE (peer->slotDirty (0));
     EXPECT_FALSE (processor->slotDirty[0].load());
