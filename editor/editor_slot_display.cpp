@@ -176,7 +176,7 @@ void ZorAudioProcessorEditor::ensureSlotCache (int slot)
     if (! slotHasValues[slot])
     {
         if (slotPresetNames[slot].trim().isEmpty())
-            slotPresetNames[slot] = "Factory/Default";
+            slotPresetNames[slot] = factoryDefaultPresetName;
 
         if (! processorRef.slotHasBaseline[slot].load (std::memory_order_relaxed))
             processorRef.captureSlotBaseline (slot);
@@ -218,7 +218,7 @@ void ZorAudioProcessorEditor::updatePresetNameDisplay()
 {
     auto name = slotPresetNames[activeSlot].trim();
     if (name.isEmpty())
-        name = "Factory/Default";
+        name = factoryDefaultPresetName;
 
     juce::String folder, leaf;
     auto shown = splitPresetPath (name, folder, leaf) ? leaf : name;
@@ -242,7 +242,7 @@ bool ZorAudioProcessorEditor::refreshSlotCache (int slot)
 
     juce::String names[2];
     processorRef.getCurrentPresetNames (names[0], names[1]);
-    slotPresetNames[slot] = names[slot].trim().isEmpty() ? juce::String ("Factory/Default") : names[slot].trim();
+    slotPresetNames[slot] = names[slot].trim().isEmpty() ? juce::String (factoryDefaultPresetName) : names[slot].trim();
 
     if (processorRef.slotHasBaseline[slot].load (std::memory_order_relaxed))
     {

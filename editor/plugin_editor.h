@@ -18,6 +18,7 @@
 #include "editor/widgets/small_knob_text_overlay.h"
 #include "editor/widgets/toggle_image_button.h"
 #include "preset_ui/preset_entry.h"
+#include "processor/preset_manager.h"
 
 #include <atomic>
 #include <map>
@@ -235,7 +236,7 @@ private:
 
     //==============================================================================
     // Slot cache
-    juce::String slotPresetNames[2] { "Factory/Default", "Factory/Default" };
+    juce::String slotPresetNames[2] { factoryDefaultPresetName, factoryDefaultPresetName };
     int activeSlot = 0;
     bool slotDirty[2] { false, false };
     float slotValues[2][numTrackedParameters] {};

@@ -185,6 +185,6 @@ void ZorAudioProcessorEditor::selectFallbackAfterDelete (int result, const juce:
     }
 
     rebuildPresetList();
-    applyPresetByName ("Factory/Default");
+    applyPresetByName (factoryDefaultPresetName);
     repaint();
 }

@@ -10,7 +10,7 @@
 
 namespace
 {
-const juce::String factoryDefaultPath ("Factory/Default");
+const juce::String factoryDefaultPath (factoryDefaultPresetName);
 
 bool isFactoryDefault (const juce::String& path) { return path.equalsIgnoreCase (factoryDefaultPath); }
 

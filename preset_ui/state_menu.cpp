@@ -16,7 +16,6 @@ constexpr int fadeMs = 150;
 constexpr float copyFlashPeak = 0.3f;
 constexpr float pasteFlashPeak = 0.35f;
 constexpr float resetFlashPeak = 0.3f;
-const juce::String defaultPresetName ("Factory/Default");
 
 /** Four menu rows: copy to the other slot, copy into the clipboard, paste from it, and
     reset to the defaults. Draws nothing itself; the rows are all there is to see. */
@@ -131,7 +130,7 @@ ClipboardCopy readClipboard (bool withInfo)
 
 juce::String nameOrDefault (const juce::String& name)
 {
-    return name.isEmpty() ? defaultPresetName : name;
+    return name.isEmpty() ? juce::String (factoryDefaultPresetName) : name;
 }
 } // namespace
 

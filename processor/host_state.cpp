@@ -10,7 +10,6 @@ namespace
 {
 constexpr const char* stateTag = "ZORStateV1";
 constexpr const char* pluginVersion = "1.3.1";
-constexpr const char* defaultPresetName = "Factory/Default";
 constexpr int maxStateBytes = 4194304;
 constexpr int maxSlotBlobTextChars = 2097152;
 
@@ -53,7 +52,7 @@ bool readActiveSlotFlag (const juce::XmlElement& root)
 
 juce::String readPresetName (const juce::XmlElement& root, const char* name)
 {
-    return root.getStringAttribute (name, defaultPresetName);
+    return root.getStringAttribute (name, factoryDefaultPresetName);
 }
 
 // Element names match regardless of letter case.

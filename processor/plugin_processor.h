@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "processor/parameters.h"
+#include "processor/preset_manager.h"
 #include "processor/signal_chain.h"
 
 #include <array>
@@ -129,7 +130,7 @@ private:
     bool slotsInitialised = false;
     std::atomic<bool> isLoadingState { false };
     juce::SpinLock presetNameLock;
-    juce::String currentPresetNames[2] { "Factory/Default", "Factory/Default" };
+    juce::String currentPresetNames[2] { factoryDefaultPresetName, factoryDefaultPresetName };
     juce::String trackedParameterIds[numTrackedParameters];
     juce::RangedAudioParameter* trackedParameters[numTrackedParameters] {};
     std::atomic<juce::uint32> dirtySuppressUntilMs { 0 };

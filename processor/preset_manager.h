@@ -5,6 +5,9 @@
 #include <atomic>
 #include <functional>
 
+// The preset every slot starts with and falls back to.
+inline constexpr const char* factoryDefaultPresetName = "Factory/Default";
+
 // The outcome of a preset save: a code and the text that goes with it.
 struct PresetResult
 {

@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr const char* defaultPresetName = "Factory/Default";
 
 int clampSlot (int slot) noexcept
 {
@@ -17,7 +16,7 @@ int clampSlot (int slot) noexcept
 juce::String cleanPresetName (const juce::String& name)
 {
     const auto trimmed = name.trim();
-    return trimmed.isEmpty() ? juce::String (defaultPresetName) : trimmed;
+    return trimmed.isEmpty() ? juce::String (factoryDefaultPresetName) : trimmed;
 }
 
 float clampUnit (float value) noexcept
@@ -256,7 +255,7 @@ bool ZorAudioProcessor::copySlot (int from, int to)
     if (! setSlotState (to, blob))
         return false;
 
-    setSlotInfo (to, name.isEmpty() ? juce::String (defaultPresetName) : name, dirty, hasBaseline, baseline);
+    setSlotInfo (to, name.isEmpty() ? juce::String (factoryDefaultPresetName) : name, dirty, hasBaseline, baseline);
     return true;
 }
 
@@ -309,7 +308,7 @@ bool ZorAudioProcessor::resetSlotToDefault (int slot)
     if (! setSlotState (slot, blob))
         return false;
 
-    setCurrentPresetName (slot, defaultPresetName);
+    setCurrentPresetName (slot, factoryDefaultPresetName);
 
     for (int i = 0; i < numTrackedParameters; ++i)
         slotBaselines[slot][i].store (defaults[i], std::memory_order_relaxed);
