@@ -64,7 +64,8 @@ target_compile_definitions(ZOR
         # Every block runs with denormals flushed to zero, so the framework's
         # filters need not zero tiny states after each block (which would
         # also make block and sample processing differ).
-        JUCE_DSP_ENABLE_SNAP_TO_ZERO=0)
+        JUCE_DSP_ENABLE_SNAP_TO_ZERO=0
+        $<$<BOOL:${ZOR_LOG_ASSERTIONS}>:JUCE_LOG_ASSERTIONS=1>)
 
 # The framework's modules are interface libraries that carry their sources:
 # linked privately they are compiled once, into ZOR.

@@ -134,36 +134,6 @@ void ZorAudioProcessorEditor::syncActiveSlotWithProcessor()
     activeSlot = a ? 0 : 1;
 }
 
-void ZorAudioProcessorEditor::stepPreset (int direction)
-{
-    if (dialogOverlayCount > 0)
-        return;
-
-    if (! presetListValid)
-        rebuildPresetList();
-
-    if (presetManager == nullptr || presetList.empty())
-        return;
-
-    auto name = slotPresetNames[activeSlot].trim();
-    if (name.isEmpty())
-        name = presetList.front().path;
-
-    const int count = static_cast<int> (presetList.size());
-    int index = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        if (presetList[(size_t) i].path.equalsIgnoreCase (name))
-        {
-            index = i;
-            break;
-        }
-    }
-
-    const int newIndex = (index + (direction < 0 ? -1 : 1) + count) % count;
-    applyPresetByName (presetList[(size_t) newIndex].path);
-}
-
 //==============================================================================
 void ZorAudioProcessorEditor::updateChannelModeButton()
 {
@@ -292,6 +262,15 @@ void ZorAudioProcessorEditor::refreshParameterDisplays()
             updatePresetNameDisplay();
         }
     }
+}
+
+// After a preset load the mode buttons follow the new values at once, not on the next tick.
+void ZorAudioProcessorEditor::refreshModeDisplays()
+{
+    refreshParameterDisplays();
+    updateLimiterModeButton();
+    updatePhaseAndFilterButtons();
+    updateChannelModeButton();
 }
 
 void ZorAudioProcessorEditor::tickAnimations (juce::uint32 now)

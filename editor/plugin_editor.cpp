@@ -390,68 +390,41 @@ void ZorAudioProcessorEditor::setupOverlays()
 //==============================================================================
 ZorAudioProcessorEditor::~ZorAudioProcessorEditor()
 {
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    const bool onMessageThread = messageManager != nullptr && messageManager->isThisTheMessageThread();
+    // Off the message thread the desktop's and other components' listener lists
+    // may be in use by the message thread: its lock is held from here until the
+    // last member and base of this editor is gone.
+    lockMessageThreadForTeardown();
 
     isBeingDestroyed = true;
 
+    setGlobalMouseCloserActive (false);
+    globalMouseCloserActive = false;
+
+    inputMeter.clearLevelSources();
+    outputMeter.clearLevelSources();
+
+    stopTimer();
+    cancelPendingUpdate();
+    panelAnimator.cancelAllAnimations (true);
+    endOpenGestures();
+    clearCallbacksAndListeners();
+    releaseAttachments();
+    closePresetMenu();
+    closeStateMenu();
+    stopWidgetActivity();
+    destroyDialogOverlays();
+
+    processorRef.removeChangeListener (this);
+
+    if (keyListener != nullptr)
     {
-        // Off the message thread the desktop's and other components' listener
-        // lists may be in use by the message thread: take its lock while this
-        // editor takes itself out of them, so nothing keeps a dangling pointer.
-        std::unique_ptr<juce::MessageManagerLock> lock;
-        if (! onMessageThread && messageManager != nullptr)
-            lock = std::make_unique<juce::MessageManagerLock>();
-
-        setGlobalMouseCloserActive (false);
-        globalMouseCloserActive = false;
-
-        inputMeter.clearLevelSources();
-        outputMeter.clearLevelSources();
-
-        stopTimer();
-        cancelPendingUpdate();
-        panelAnimator.cancelAllAnimations (true);
-        endOpenGestures();
-        clearCallbacksAndListeners();
-        releaseAttachments();
-        closePresetMenu();
-        closeStateMenu();
-        stopWidgetActivity();
-        destroyDialogOverlays();
-
-        processorRef.removeChangeListener (this);
-
-        if (keyListener != nullptr)
-        {
-            removeKeyListener (keyListener.get());
-            keyListener.reset();
-        }
-
-        infoPanelHitbox.setLookAndFeel (nullptr);
-        hitboxLookAndFeel.reset();
-        setLookAndFeel (nullptr);
-
-        if (! onMessageThread && messageManager != nullptr)
-            detachFromMessageThread();
+        removeKeyListener (keyListener.get());
+        keyListener.reset();
     }
-}
 
-void ZorAudioProcessorEditor::detachFromMessageThread()
-{
-    // What follows this destructor (the members and the component bases) runs
-    // without the message thread's lock. Leave nothing there that the message
-    // thread could still reach: no window of our own, no parent, no running timer.
-    for (auto* button : { &presetNameButton, &prevPresetButton, &nextPresetButton, &slotAButton, &slotBButton,
-                          &extraPanelButton, &channelModeButton, &limiterModeButton, &phaseButton,
-                          &filterPlacementButton, &manualButton, &websiteButton, &shortcutsButton })
-        button->stopTimer();
-
-    if (isOnDesktop())
-        removeFromDesktop();
-
-    if (auto* parent = getParentComponent())
-        parent->removeChildComponent (this);
+    infoPanelHitbox.setLookAndFeel (nullptr);
+    hitboxLookAndFeel.reset();
+    setLookAndFeel (nullptr);
 }
 
 void ZorAudioProcessorEditor::endOpenGestures()

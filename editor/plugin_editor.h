@@ -7,6 +7,7 @@
 #include "editor/look_and_feel/fonts.h"
 #include "editor/look_and_feel/phat_look_and_feel.h"
 #include "editor/look_and_feel/transparent_callout_look_and_feel.h"
+#include "editor/teardown_lock.h"
 #include "editor/widgets/bar_button.h"
 #include "editor/widgets/ephemeral_overlay.h"
 #include "editor/widgets/info_panel.h"
@@ -47,7 +48,8 @@ bool readTreeFloat (const juce::ValueTree& tree, const juce::Identifier& name, f
 /** The plug-in window: a fixed 512 x 528 pedal with the preset bar on top, the three
     main knobs, the IN/OUT faders with their meters, the footswitch, and two pop-over
     panels (info and advanced controls). */
-class ZorAudioProcessorEditor : public juce::AudioProcessorEditor,
+class ZorAudioProcessorEditor : private TeardownLock,
+                                public juce::AudioProcessorEditor,
                                 public juce::Button::Listener,
                                 public juce::ChangeListener,
                                 public juce::AsyncUpdater,
@@ -165,6 +167,9 @@ private:
     // Preset selection
     void rebuildPresetList();
     void applyPresetByName (const juce::String& name);
+    void stepPreset (int direction);
+    bool loadPresetIntoActiveSlot (const juce::String& name, const juce::File& file);
+    void refreshModeDisplays();
     juce::String getFallbackPresetName();
     PresetFolderGroups groupPresetsByFolder() const;
     static bool splitPresetPath (const juce::String& path, juce::String& folder, juce::String& leaf);
@@ -216,10 +221,8 @@ private:
     void releaseAttachments();
     void stopWidgetActivity();
     void destroyDialogOverlays();
-    void detachFromMessageThread();
 
     // Helpers
-    void stepPreset (int direction);
     void switchSlotTo (int target);
     void syncActiveSlotWithProcessor();
     void copyBaselineIntoCache (int slot);

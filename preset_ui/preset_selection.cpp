@@ -15,6 +15,9 @@ const juce::String factoryDefaultPath (factoryDefaultPresetName);
 bool isFactoryDefault (const juce::String& path) { return path.equalsIgnoreCase (factoryDefaultPath); }
 
 PresetEntry factoryDefaultEntry() { return { factoryDefaultPath, "Default", true }; }
+
+const juce::String loadFailedTitle ("Load Failed");
+const juce::String loadFailedMessage ("The preset could not be loaded.");
 } // namespace
 
 //==============================================================================
@@ -68,7 +71,7 @@ juce::File ZorAudioProcessorEditor::resolvePresetFileForName (const juce::String
 
 bool ZorAudioProcessorEditor::presetFileExists (const juce::String& name) const
 {
-    return resolvePresetFileForName (name).existsAsFile();
+    return PresetManager::isRegularFile (resolvePresetFileForName (name));
 }
 
 void ZorAudioProcessorEditor::rebuildPresetList()
@@ -149,60 +152,94 @@ void ZorAudioProcessorEditor::applyPresetByName (const juce::String& name)
         n = getFallbackPresetName();
 
     auto file = resolvePresetFileForName (n);
-    if (! file.existsAsFile() && ! isFactoryDefault (n) && presetFileExists (factoryDefaultPath))
+    if (! PresetManager::isRegularFile (file) && ! isFactoryDefault (n) && presetFileExists (factoryDefaultPath))
     {
         n = factoryDefaultPath;
         file = resolvePresetFileForName (n);
     }
-    if (! file.existsAsFile() && ! n.equalsIgnoreCase ("Default") && presetFileExists ("Default"))
+    if (! PresetManager::isRegularFile (file) && ! n.equalsIgnoreCase ("Default") && presetFileExists ("Default"))
     {
         n = "Default";
         file = resolvePresetFileForName (n);
     }
 
-    const int slot = activeSlot;
-    const auto refreshModeDisplays = [this]
-    {
-        refreshParameterDisplays();
-        updateLimiterModeButton();
-        updatePhaseAndFilterButtons();
-        updateChannelModeButton();
-    };
-
-    if (! file.existsAsFile())
+    if (! PresetManager::isRegularFile (file))
     {
         // Nothing can be loaded: only the slot's name changes.
-        slotPresetNames[slot] = getFallbackPresetName();
-        processorRef.setCurrentPresetName (slot, slotPresetNames[slot]);
+        slotPresetNames[activeSlot] = getFallbackPresetName();
+        processorRef.setCurrentPresetName (activeSlot, slotPresetNames[activeSlot]);
         refreshModeDisplays();
-        ensureSlotCache (slot);
+        ensureSlotCache (activeSlot);
     }
-    else
+    else if (! loadPresetIntoActiveSlot (n, file))
     {
-        // A preset never switches the pedal in or out: the loaded state carries the
-        // live bypass value, so the host hears of no bypass change at all.
-        if (! presetManager->loadPresetFile (file, true))
+        // The file is there but the manager refused it: nothing changed, and the
+        // slot keeps its name and baseline.
+        BreDialog::showNotice (*this, loadFailedTitle, loadFailedMessage);
+    }
+
+    updatePresetNameDisplay();
+}
+
+bool ZorAudioProcessorEditor::loadPresetIntoActiveSlot (const juce::String& name, const juce::File& file)
+{
+    // A preset never switches the pedal in or out: the loaded state carries the
+    // live bypass value, so the host hears of no bypass change at all.
+    if (presetManager == nullptr || ! presetManager->loadPresetFile (file, true))
+        return false;
+
+    slotPresetNames[activeSlot] = name;
+    processorRef.setCurrentPresetName (activeSlot, name);
+    refreshModeDisplays();
+
+    presetFlashOverlay.setBounds (presetNameButton.getBounds());
+    presetFlashOverlay.toFront (false);
+    presetFlashOverlay.trigger (50, 300, 0.4f, 1);
+    if (dialogOverlayCount > 0)
+        if (auto* top = topDialogOverlay.getComponent())
+            top->toFront (true);
+
+    recaptureSlotBaseline (activeSlot);
+    return true;
+}
+
+void ZorAudioProcessorEditor::stepPreset (int direction)
+{
+    if (dialogOverlayCount > 0)
+        return;
+
+    if (! presetListValid)
+        rebuildPresetList();
+
+    if (presetManager == nullptr || presetList.empty())
+        return;
+
+    auto name = slotPresetNames[activeSlot].trim();
+    if (name.isEmpty())
+        name = presetList.front().path;
+
+    const int count = static_cast<int> (presetList.size());
+    const int step = direction < 0 ? -1 : 1;
+    const auto current = std::find_if (presetList.begin(), presetList.end(),
+                                       [&name] (const PresetEntry& e) { return e.path.equalsIgnoreCase (name); });
+    const int index = current == presetList.end() ? 0 : static_cast<int> (current - presetList.begin());
+
+    // One step lands on the next preset in that direction that loads: a file that
+    // cannot be read (or is gone) is passed over rather than holding the step back.
+    // With a single entry, that entry is the step.
+    for (int distance = 1; distance <= juce::jmax (1, count - 1); ++distance)
+    {
+        const auto& entry = presetList[(size_t) (((index + step * distance) % count + count) % count)];
+        const auto file = resolvePresetFileForName (entry.path);
+
+        if (PresetManager::isRegularFile (file) && loadPresetIntoActiveSlot (entry.path, file))
         {
-            // The file is there but the manager refused it: nothing changed, and the
-            // slot keeps its name and baseline.
-            BreDialog::showNotice (*this, "Load Failed", "The preset could not be loaded.");
             updatePresetNameDisplay();
             return;
         }
-
-        slotPresetNames[slot] = n;
-        processorRef.setCurrentPresetName (slot, n);
-        refreshModeDisplays();
-
-        presetFlashOverlay.setBounds (presetNameButton.getBounds());
-        presetFlashOverlay.toFront (false);
-        presetFlashOverlay.trigger (50, 300, 0.4f, 1);
-        if (dialogOverlayCount > 0)
-            if (auto* top = topDialogOverlay.getComponent())
-                top->toFront (true);
-
-        recaptureSlotBaseline (activeSlot);
     }
 
+    // Nothing else loads: the slot stays as it is.
+    BreDialog::showNotice (*this, loadFailedTitle, loadFailedMessage);
     updatePresetNameDisplay();
 }

@@ -241,7 +241,10 @@ void ZorAudioProcessorEditor::closeStateMenu()
             animator.fadeOut (box, fadeMs);
             box->setVisible (false);
 
-            juce::Timer::callAfterDelay (fadeMs, [safeBox = juce::Component::SafePointer<juce::Component> (box)]
+            // The hidden box still uses the shared look-and-feel until it is gone:
+            // the call keeps it alive even when the window closes in the meantime.
+            juce::Timer::callAfterDelay (fadeMs, [safeBox = juce::Component::SafePointer<juce::Component> (box),
+                                                  keepLookAndFeel = calloutLookAndFeel]
             {
                 if (auto* hiddenBox = dynamic_cast<juce::CallOutBox*> (safeBox.getComponent()))
                 {
@@ -266,15 +269,25 @@ bool ZorAudioProcessorEditor::copySlotToClipboard (int slot)
     if (! processorRef.getSlotState (s, blob))
         return false;
 
-    std::vector<float> values (std::begin (slotValues[s]), std::end (slotValues[s]));
-    auto name = nameOrDefault (slotPresetNames[s].trim());
+    // Name, baseline and dirty flag come from the processor too: the editor's own
+    // copies can lag behind a host's state restore.
+    juce::String names[2];
+    processorRef.getCurrentPresetNames (names[0], names[1]);
+    auto name = nameOrDefault (names[s].trim());
+
+    const bool hasValues = processorRef.slotHasBaseline[s].load();
+    std::vector<float> values;
+
+    if (hasValues)
+        for (const auto& value : processorRef.slotBaselines[s])
+            values.push_back (value.load());
 
     auto& clipboard = getStateClipboard();
     const juce::ScopedLock lock (clipboard.lock);
     clipboard.stateData = std::move (blob);
     clipboard.presetName = std::move (name);
-    clipboard.dirty = slotDirty[s];
-    clipboard.hasValues = slotHasValues[s];
+    clipboard.dirty = processorRef.slotDirty[s].load();
+    clipboard.hasValues = hasValues;
     clipboard.values = std::move (values);
     return true;
 }

@@ -110,11 +110,9 @@ void ZorAudioProcessor::finishStateLoad()
 //==============================================================================
 const juce::String ZorAudioProcessor::getName() const { return "ZOR"; }
 
-void ZorAudioProcessor::releaseResources()
-{
-    cancelPendingUpdate();
-    asyncUpdatePending.store (false);
-}
+// A queued change notification is kept: it may announce a state the host has
+// just restored, and an open editor would otherwise go on showing the old one.
+void ZorAudioProcessor::releaseResources() {}
 
 double ZorAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool ZorAudioProcessor::acceptsMidi() const { return false; }

@@ -202,7 +202,7 @@ bool PresetManager::isValidPresetText (const juce::String& text) const
     if (xml == nullptr)
         return false;
 
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    const auto tree = treeFromUntrustedXml (*xml);
     return tree.isValid() && tree.getType() == apvts.state.getType();
 }
 
@@ -333,7 +333,7 @@ juce::String PresetManager::presetNameForFile (const juce::File& file) const
 
 bool PresetManager::loadPresetFile (const juce::File& file, bool keepLiveBypass)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (! isRegularFile (file))
         return false;
 
     // Parsed from text: the framework's file-based document would follow
@@ -348,7 +348,7 @@ bool PresetManager::loadPresetFile (const juce::File& file, bool keepLiveBypass)
     if (xml == nullptr)
         return false;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = treeFromUntrustedXml (*xml);
 
     if (! tree.isValid() || tree.getType() != apvts.state.getType())
         return false;

@@ -63,6 +63,10 @@ public:
 
     static constexpr const char* presetExtension = ".bre";
 
+    // Only regular files (or links to them) are presets: opening a FIFO or a
+    // device named like one would block the message thread.
+    static bool isRegularFile (const juce::File& file);
+
 private:
     juce::AudioProcessorValueTreeState& apvts;
     std::atomic<bool>* loadingFlag = nullptr;

@@ -136,6 +136,15 @@ int readLeadingInteger (const juce::String& text)
 } // namespace
 
 //==============================================================================
+bool PresetManager::isRegularFile (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty())
+        return false;
+
+    std::error_code error;
+    return std::filesystem::is_regular_file (toPath (file), error) && ! error;
+}
+
 bool PresetManager::hasPresetExtension (const juce::String& fileName)
 {
     return fileName.endsWithIgnoreCase (presetExtension);
@@ -154,7 +163,7 @@ juce::File PresetManager::presetFileIn (const juce::File& folder, const juce::St
 {
     const auto file = folder.getChildFile (name + presetExtension);
 
-    if (file.existsAsFile() || ! file.getParentDirectory().isDirectory())
+    if (isRegularFile (file) || ! file.getParentDirectory().isDirectory())
         return file;
 
     const auto fileName = file.getFileName();
@@ -164,7 +173,8 @@ juce::File PresetManager::presetFileIn (const juce::File& folder, const juce::St
     {
         const auto candidate = entry.getFile().getFileName();
 
-        if (candidate.length() == fileName.length() && candidate.startsWith (stem) && hasPresetExtension (candidate))
+        if (candidate.length() == fileName.length() && candidate.startsWith (stem) && hasPresetExtension (candidate)
+            && isRegularFile (entry.getFile()))
             return entry.getFile();
     }
 
@@ -207,7 +217,7 @@ juce::StringArray PresetManager::listPresets() const
 
             if (entry.isDirectory())
                 (file.isSymbolicLink() ? linkedFolders : folders).push_back (file);
-            else if (hasPresetExtension (file.getFileName()) && isAtOrBelow (realPathOf (file), realRoot))
+            else if (hasPresetExtension (file.getFileName()) && isRegularFile (file) && isAtOrBelow (realPathOf (file), realRoot))
                 names.add (presetNameForFile (file));
         }
     }
@@ -239,16 +249,19 @@ juce::File PresetManager::resolvePresetFile (const juce::String& name) const
 
     auto file = presetFileIn (presetsRoot, n);
 
+    // A plain name is a User preset before a Factory one; a file stored straight
+    // in the root (listed under "User Presets") comes last.
     if (! n.containsChar ('/'))
     {
+        const auto rootFile = file;
         file = presetFileIn (userDir, n);
 
-        if (! file.existsAsFile())
+        if (! isRegularFile (file))
         {
-            const auto factoryFile = presetFileIn (factoryDir, n);
-
-            if (factoryFile.existsAsFile())
+            if (const auto factoryFile = presetFileIn (factoryDir, n); isRegularFile (factoryFile))
                 file = factoryFile;
+            else if (isRegularFile (rootFile))
+                file = rootFile;
         }
     }
 

@@ -25,76 +25,13 @@ bool containsProcessingInstructionAfterDeclaration (const juce::String& text)
 }
 } // namespace
 
-bool xmlNestingExceeds (const juce::String& text, int maxDepth)
+bool holdsMoreTagsThan (const juce::String& text, int maxTags)
 {
-    auto t = text.getCharPointer();
-    int depth = 0;
+    int tags = 0;
 
-    while (! t.isEmpty())
-    {
-        if (*t != '<')
-        {
-            ++t;
-            continue;
-        }
-
-        if (t.compareUpTo (juce::CharPointer_ASCII ("<!--"), 4) == 0)
-        {
-            const auto end = juce::CharacterFunctions::find (t + 4, juce::CharPointer_ASCII ("-->"));
-            if (end.isEmpty())
-                return false;
-            t = end + 3;
-            continue;
-        }
-
-        if (t.compareUpTo (juce::CharPointer_ASCII ("<![CDATA["), 9) == 0)
-        {
-            const auto end = juce::CharacterFunctions::find (t + 9, juce::CharPointer_ASCII ("]]>"));
-            if (end.isEmpty())
-                return false;
-            t = end + 3;
-            continue;
-        }
-
-        ++t;
-        const auto first = *t;
-        const bool closing = first == '/';
-        const bool declaration = first == '?' || first == '!';
-
-        // Walk to the end of the tag, stepping over quoted attribute values.
-        juce::juce_wchar previous = 0;
-        juce::juce_wchar quote = 0;
-
-        while (! t.isEmpty())
-        {
-            const auto c = *t;
-
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-            }
-            else if (c == '>')
-            {
-                break;
-            }
-
-            previous = c;
-            ++t;
-        }
-
-        if (declaration)
-            continue;
-
-        if (closing)
-            --depth;
-        else if (previous != '/' && ++depth > maxDepth)
+    for (auto t = text.getCharPointer(); ! t.isEmpty(); ++t)
+        if (*t == '<' && ++tags > maxTags)
             return true;
-    }
 
     return false;
 }
@@ -128,7 +65,7 @@ juce::String stringFromUntrustedText (const void* data, size_t sizeInBytes)
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 {
-    if (text.isEmpty() || xmlNestingExceeds (text, maxUntrustedXmlDepth))
+    if (text.isEmpty() || holdsMoreTagsThan (text, maxUntrustedXmlTags))
         return nullptr;
 
     // Processing instructions are only allowed as the leading XML declaration:

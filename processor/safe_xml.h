@@ -6,12 +6,17 @@
 
 // Parsing of XML that comes from outside (host state, preset files, the state
 // clipboard). The framework's parser recurses once per nested element, so a
-// few tens of thousands of nested tags overflow the stack; every untrusted
-// text is scanned for its nesting depth before it reaches the parser.
-inline constexpr int maxUntrustedXmlDepth = 64;
+// few tens of thousands of nested tags overflow the stack.
+//
+// Every element the parser opens starts at a '<', so the number of '<' in a
+// text bounds how deep it can nest, however the parser reads quotes, comments
+// or broken tags: a guard that tried to follow the tags could be led to
+// disagree with the parser. Our presets and states hold a few dozen; a text
+// with more is not one of ours.
+inline constexpr int maxUntrustedXmlTags = 256;
 
-// True when elements in the text nest deeper than maxDepth.
-bool xmlNestingExceeds (const juce::String& text, int maxDepth);
+// True when the text holds more than maxTags '<' characters.
+bool holdsMoreTagsThan (const juce::String& text, int maxTags);
 
 // Text of untrusted bytes, or an empty string when they are not valid UTF-8.
 // A juce::String must never hold broken UTF-8: stepping through a truncated
@@ -20,8 +25,8 @@ bool xmlNestingExceeds (const juce::String& text, int maxDepth);
 // dropped.
 juce::String stringFromUntrustedText (const void* data, size_t sizeInBytes);
 
-// The document's root element, or null when the text nests too deeply or does
-// not parse. Parsing from a string never opens external entities.
+// The document's root element, or null when the text holds too many tags or
+// does not parse. Parsing from a string never opens external entities.
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
 
 // The counterpart of AudioProcessor::copyXmlToBinary for untrusted data: checks

@@ -140,13 +140,31 @@ bool slotBlobFromTree (const juce::ValueTree& tree, juce::MemoryBlock& out)
     return out.getSize() > 0;
 }
 
+namespace
+{
+// Depth is bounded by the parser's tag limit.
+void dropTextElements (juce::XmlElement& xml)
+{
+    xml.deleteAllTextElements();
+
+    for (auto* child : xml.getChildIterator())
+        dropTextElements (*child);
+}
+} // namespace
+
+juce::ValueTree treeFromUntrustedXml (juce::XmlElement& xml)
+{
+    dropTextElements (xml);
+    return juce::ValueTree::fromXml (xml);
+}
+
 juce::ValueTree slotTreeFromBlob (const juce::MemoryBlock& blob)
 {
     if (blob.getSize() == 0 || blob.getSize() > maxSlotBlobBytes)
         return {};
 
     if (const auto xml = getXmlFromUntrustedBinary (blob.getData(), blob.getSize()))
-        return juce::ValueTree::fromXml (*xml);
+        return treeFromUntrustedXml (*xml);
 
     return {};
 }

@@ -37,9 +37,14 @@ void migrateFilterOffSentinels (juce::ValueTree& tree);
 // does.
 void copySlotBlob (const juce::MemoryBlock& source, juce::MemoryBlock& target);
 
+// The tree of parsed untrusted XML. A tree holds no text: text between elements
+// (which none of our formats writes) is dropped, as the framework drops it, but
+// before the framework is asked to convert it.
+juce::ValueTree treeFromUntrustedXml (juce::XmlElement& xml);
+
 // The tree's XML in the binary wrapper; false and an empty block on failure.
 bool slotBlobFromTree (const juce::ValueTree& tree, juce::MemoryBlock& out);
 
-// The tree inside a blob of 1 byte to 1 MiB (bounded, depth-checked parse), or
+// The tree inside a blob of 1 byte to 1 MiB (bounded, tag-counted parse), or
 // an invalid tree. The type is not checked.
 juce::ValueTree slotTreeFromBlob (const juce::MemoryBlock& blob);

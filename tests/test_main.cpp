@@ -3,6 +3,7 @@
 // again at a fresh one for every test, so that preset folders and whatever
 // else a test leaves under HOME never reach the next test: every test passes
 // alone, in one process and in any order.
+#include "framework_assertions.h"
 #include "temporary_home.h"
 
 #include "processor/app_data_folder.h"
@@ -52,6 +53,19 @@ class FreshHomeForEveryTest : public ::testing::EmptyTestEventListener
 
     std::unique_ptr<TemporaryHome> home;
 };
+
+// Runs before the result printer reports the test, so the failure shows in it.
+class FailOnUnexpectedFrameworkAssertions : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart (const ::testing::TestInfo&) override { reportUnexpected ("before this test"); }
+    void OnTestEnd (const ::testing::TestInfo&) override { reportUnexpected ("in this test"); }
+
+    static void reportUnexpected (const char* when)
+    {
+        for (const auto& assertion : FrameworkAssertionLog::get().takeUnexpected())
+            ADD_FAILURE() << "Framework assertion " << when << ": " << assertion;
+    }
+};
 } // namespace
 
 int main (int argc, char** argv)
@@ -63,8 +77,32 @@ int main (int argc, char** argv)
     // display without a window manager (as under xvfb) do not end the process.
     juce::JUCEApplicationBase::createInstance = &noApplication;
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    ::testing::InitGoogleTest (&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append (new FreshHomeForEveryTest());
-    return RUN_ALL_TESTS();
+    juce::Logger::setCurrentLogger (&FrameworkAssertionLog::get());
+    int result = 0;
+
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        ::testing::InitGoogleTest (&argc, argv);
+
+        // End events reach the listeners in reverse order: appended after the
+        // result printer, the assertion check runs before the test is reported.
+        auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
+        auto* printer = listeners.Release (listeners.default_result_printer());
+        listeners.Append (new FreshHomeForEveryTest());
+        if (printer != nullptr)
+            listeners.Append (printer);
+        listeners.Append (new FailOnUnexpectedFrameworkAssertions());
+
+        result = RUN_ALL_TESTS();
+    }
+
+    // Assertions after the last test (the framework's shutdown among them).
+    for (const auto& assertion : FrameworkAssertionLog::get().takeUnexpected())
+    {
+        std::cerr << "Framework assertion after the tests: " << assertion << std::endl;
+        result = 1;
+    }
+
+    juce::Logger::setCurrentLogger (nullptr);
+    return result;
 }

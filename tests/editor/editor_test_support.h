@@ -101,6 +101,35 @@ public:
 
 namespace editor_test
 {
+/** Deletes an editor as a host's plug-in client does: the processor hears first
+    that its editor goes. */
+struct HostEditorDeleter
+{
+    void operator() (juce::AudioProcessorEditor* editor) const
+    {
+        if (editor == nullptr)
+            return;
+
+        editor->processor.editorBeingDeleted (editor);
+        delete editor;
+    }
+};
+
+template <typename EditorType = ZorAudioProcessorEditor>
+using HostedEditor = std::unique_ptr<EditorType, HostEditorDeleter>;
+
+/** The processor's editor, created as a host creates it. */
+inline HostedEditor<> createHostedEditor (juce::AudioProcessor& processor)
+{
+    auto* editor = processor.createEditorIfNeeded();
+    auto* zorEditor = dynamic_cast<ZorAudioProcessorEditor*> (editor);
+
+    if (zorEditor == nullptr)
+        HostEditorDeleter() (editor);
+
+    return HostedEditor<> (zorEditor);
+}
+
 /** The processor's preset name of a slot, as the host state would store it. */
 inline juce::String presetNameOf (ZorAudioProcessor& processor, int slot)
 {
@@ -190,7 +219,7 @@ protected:
             prepareProcessor (*processor);
         }
 
-        editor.reset (dynamic_cast<ZorAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        editor = createHostedEditor (*processor);
         ASSERT_NE (editor, nullptr);
         editor->setTopLeftPosition (40, 40);
         editor->addToDesktop (0);
@@ -202,7 +231,7 @@ protected:
     void closeEditor()
     {
         peer.reset();
-        editor.reset();   // the editor tells its processor itself
+        editor.reset();
     }
 
     juce::ComponentPeer& windowPeer()
@@ -280,7 +309,7 @@ protected:
     }
 
     std::unique_ptr<ZorAudioProcessor> processor;
-    std::unique_ptr<ZorAudioProcessorEditor> editor;
+    HostedEditor<> editor;
     std::unique_ptr<ZorEditorTestPeer> peer;
 
 private:

@@ -16,6 +16,19 @@ protected:
 };
 
 constexpr int driveIndex = 2;   // zorDriveDb in the tracked order
+
+/** A host state whose active slot A holds "User/Loud" with a loud drive as its
+    baseline, as a project saved with that preset would. */
+juce::MemoryBlock loudProjectState()
+{
+    ZorAudioProcessor source;
+    source.prepareToPlay (48000.0, 512);
+    source.apvts.getParameter ("zorDriveDb")->setValueNotifyingHost (0.9f);
+    source.setSlotPresetAndBaseline (0, "User/Loud");
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    return state;
+}
 } // namespace
 
 TEST_F (EditorSlots, ClickingASlotSwitchesAndFlashesIt)
@@ -128,6 +141,37 @@ TEST_F (EditorSlots, AHostStateRestoreMovesTheSlotDisplay)
     EXPECT_TRUE (peer->slotB().active);
     EXPECT_FALSE (peer->slotA().active);
     EXPECT_EQ (peer->presetName().getButtonText(), " From Host ");
+}
+
+// Hosts restore a project and then release and prepare the audio before their
+// message loop runs; the restore must still reach the open window.
+TEST_F (EditorSlots, ARestoreFollowedByReleaseAndPrepareStillShowsTheRestoredPreset)
+{
+    const auto state = loudProjectState();
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    processor->releaseResources();
+    processor->prepareToPlay (44100.0, 256);
+    pump (60);
+
+    EXPECT_EQ (presetNameOf (*processor, 0), "User/Loud");
+    EXPECT_EQ (peer->presetName().getButtonText(), " Loud ");
+}
+
+TEST_F (EditorSlots, CopyStateAfterARestoreCarriesTheRestoredBaseline)
+{
+    const auto state = loudProjectState();
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    pump (60);
+    ASSERT_EQ (peer->presetName().getButtonText(), " Loud ");
+
+    // Pasted back onto the very same slot, the copy changes nothing.
+    ASSERT_TRUE (peer->copySlotToClipboard (0));
+    ASSERT_TRUE (peer->pasteSlotFromClipboard (0));
+    pump (60);
+    tick();
+
+    EXPECT_FALSE (processor->slotDirty[0].load());
+    EXPECT_EQ (peer->presetName().getButtonText(), " Loud ");
 }
 
 TEST_F (EditorSlots, ADirtySlotShowsItsMark)

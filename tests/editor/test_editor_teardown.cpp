@@ -138,7 +138,7 @@ TEST_F (EditorTeardown, TwoEditorsShareOneCalloutLookAndFeelAndOutliveEachOther)
 {
     ZorAudioProcessor secondProcessor;
     secondProcessor.prepareToPlay (48000.0, 512);
-    std::unique_ptr<ZorAudioProcessorEditor> second (dynamic_cast<ZorAudioProcessorEditor*> (secondProcessor.createEditorIfNeeded()));
+    auto second = createHostedEditor (secondProcessor);
     ASSERT_NE (second, nullptr);
     second->addToDesktop (0);
     second->setVisible (true);
@@ -160,7 +160,7 @@ TEST (EditorIdleCost, ASettledWindowRepaintsNothingWhileNothingChanges)
 {
     ZorAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto editor = createHostedEditor (processor);
     ASSERT_NE (editor, nullptr);
 
     PaintCounter window;

@@ -216,7 +216,7 @@ TEST_F (StateMenu, CopyAndPasteCarryASlotToAnotherInstance)
     auto otherProcessor = std::make_unique<ZorAudioProcessor>();
     otherProcessor->prepareToPlay (48000.0, 512);
     otherProcessor->apvts.getParameter ("bypassOn")->setValueNotifyingHost (1.0f);
-    std::unique_ptr<ZorAudioProcessorEditor> otherEditor (dynamic_cast<ZorAudioProcessorEditor*> (otherProcessor->createEditorIfNeeded()));
+    auto otherEditor = createHostedEditor (*otherProcessor);
     otherEditor->addToDesktop (0);
     otherEditor->setVisible (true);
     ZorEditorTestPeer otherPeer (*otherEditor);

@@ -323,11 +323,15 @@ int runChecks (const juce::String& bundlePath)
             check.expect (editor->isShowing(), "the editor shows on the desktop");
         }
 
+        // As a host does: the instance hears that its editor goes, then it goes.
+        if (editor != nullptr)
+            plugin->editorBeingDeleted (editor.get());
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     }
 
     plugin->releaseResources();
+    std::cout << "-- the host releases the plug-in" << std::endl;
     plugin.reset();
 
     std::cout << (check.failures == 0 ? "PASS" : "FAILED") << " (" << check.failures << " failures)" << std::endl;
@@ -349,7 +353,9 @@ public:
 
     void initialise (const juce::String& commandLine) override
     {
-        const auto bundle = commandLine.unquoted().trim();
+        const auto argument = commandLine.unquoted().trim();
+        const auto bundle = argument.isEmpty() ? juce::String()
+                                               : juce::File::getCurrentWorkingDirectory().getChildFile (argument).getFullPathName();
         juce::MessageManager::callAsync ([this, bundle]
         {
             const auto result = bundle.isEmpty() ? 2 : runChecks (bundle);

@@ -1,6 +1,8 @@
 // Randomly damaged copies of real host states, slot blobs and preset files:
 // whatever arrives, the plug-in must neither crash nor let a non-finite value
 // reach a parameter. The seeds are fixed, so a failure repeats.
+#include "framework_assertions.h"
+#include "hostile_xml.h"
 #include "processor/embedded_resources.h"
 #include "processor_test_peer.h"
 #include "processor/plugin_processor.h"
@@ -77,6 +79,13 @@ juce::MemoryBlock wrapAsBinaryXml (const juce::MemoryBlock& text)
     return out.getMemoryBlock();
 }
 
+// Damaged text makes the framework's parser create elements and attributes whose
+// names are not valid XML names; it asserts about each one and carries on.
+struct ParserComplaintsExpected
+{
+    FrameworkAssertionLog::ScopedExpectation expectation { "juce_XmlElement.cpp" };
+};
+
 juce::MemoryBlock damagedCopy (const juce::MemoryBlock& original, juce::Random& random)
 {
     auto copy = original;
@@ -88,6 +97,7 @@ juce::MemoryBlock damagedCopy (const juce::MemoryBlock& original, juce::Random& 
 
 TEST (HostileInput, DamagedHostStatesNeverCrash)
 {
+    const ParserComplaintsExpected parserComplaints;
     ZorAudioProcessor source;
     source.prepareToPlay (48000.0, 512);
     source.switchToSlotB();
@@ -121,6 +131,7 @@ TEST (HostileInput, DamagedHostStatesNeverCrash)
 
 TEST (HostileInput, DamagedSlotBlobsNeverCrash)
 {
+    const ParserComplaintsExpected parserComplaints;
     ZorAudioProcessor processor;
     juce::MemoryBlock blob;
     testPeer (processor).captureCurrentState (blob);
@@ -139,6 +150,7 @@ TEST (HostileInput, DamagedSlotBlobsNeverCrash)
 
 TEST (HostileInput, DamagedPresetFilesNeverCrash)
 {
+    const ParserComplaintsExpected parserComplaints;
     ZorAudioProcessor processor;
     ASSERT_NE (processor.presetManager, nullptr);
 
@@ -159,6 +171,44 @@ TEST (HostileInput, DamagedPresetFilesNeverCrash)
         processor.presetManager->loadPresetFile (file);
         expectFiniteParameters (processor);
     }
+
+    folder.deleteRecursively();
+}
+
+// Each way untrusted XML comes in: the host's state block, a preset file and a
+// pasted slot. Before the tag bound, each of these overflowed the stack.
+TEST (HostileInput, QuoteTricksCannotNestDeepOnAnyPath)
+{
+    ZorAudioProcessor processor;
+    processor.setCurrentPresetName (0, "Marker");
+    const auto before = processor.apvts.copyState().toXmlString();
+
+    const auto folder = juce::File::createTempFile ("zor-quotes");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("Quotes.bre");
+
+    const auto bytesOf = [] (const juce::String& text) { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+
+    for (const auto& text : hostileQuoteTexts ("ZORStateV1"))
+    {
+        const auto state = wrapAsBinaryXml (bytesOf (text));
+        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    }
+
+    for (const auto& text : hostileQuoteTexts ("ZORParamsV1"))
+    {
+        ASSERT_TRUE (file.replaceWithText (text));
+        EXPECT_FALSE (processor.presetManager->loadPresetFile (file));
+
+        const auto blob = wrapAsBinaryXml (bytesOf (text));
+        EXPECT_FALSE (processor.isValidSlotState (blob));
+        EXPECT_FALSE (processor.setSlotState (1, blob));
+    }
+
+    EXPECT_EQ (processor.apvts.copyState().toXmlString(), before);
+    juce::String names[2];
+    processor.getCurrentPresetNames (names[0], names[1]);
+    EXPECT_EQ (names[0], "Marker");
 
     folder.deleteRecursively();
 }

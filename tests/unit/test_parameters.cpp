@@ -1,3 +1,4 @@
+#include "framework_assertions.h"
 #include "processor/parameters.h"
 #include "processor/plugin_processor.h"
 
@@ -240,7 +241,9 @@ TEST_F (ProcessorFixture, NonFiniteValuesShowTheDefaultsText)
                                 -std::numeric_limits<float>::infinity() })
             EXPECT_EQ (c.toText (bad, 0), c.defaultText) << c.id << " " << bad;
 
-        // A normalised NaN passes the range's clamp and reaches the text function.
+        // A normalised NaN passes the range's clamp (which asserts about it) and
+        // reaches the text function.
+        const FrameworkAssertionLog::ScopedExpectation rangeComplaint ("juce_NormalisableRange.h");
         EXPECT_EQ (parameter (c.id).getText (std::numeric_limits<float>::quiet_NaN(), 0), c.defaultText) << c.id;
     }
 }

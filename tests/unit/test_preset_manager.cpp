@@ -1,3 +1,4 @@
+#include "framework_assertions.h"
 #include "preset_test_support.h"
 #include "processor_test_peer.h"
 
@@ -212,9 +213,12 @@ TEST_F (PresetManagerTest, SaveFailuresReportTheirCodes)
 
     // 7: a state that does not form a tree cannot be written.
     const auto saved = processor.apvts.copyState();
-    processor.apvts.replaceState (juce::ValueTree());
-    r = presets.savePreset (presets.userDir.getChildFile ("NoTree.bre"));
-    processor.apvts.replaceState (saved);
+    {
+        const FrameworkAssertionLog::ScopedExpectation nullTreeComplaints ("juce_ValueTree.cpp");
+        processor.apvts.replaceState (juce::ValueTree());
+        r = presets.savePreset (presets.userDir.getChildFile ("NoTree.bre"));
+        processor.apvts.replaceState (saved);
+    }
     EXPECT_EQ (r.code, PresetResult::serialiseError);
     EXPECT_EQ (r.message, "Could not serialise preset state.");
     EXPECT_FALSE (presets.userDir.getChildFile ("NoTree.bre").exists());

@@ -103,16 +103,18 @@ TEST (ProcessorCore, NotificationsFromManyThreadsCoalesceIntoOneMessage)
     runMessageLoop();
     EXPECT_EQ (counter.messages, 1);
 
+    // Releasing the audio resources keeps a queued notification: it may carry a
+    // host's state restore, which an open editor must still hear of.
     testPeer (processor).notifyStateChanged();
     processor.releaseResources();
-    runMessageLoop();
-    EXPECT_EQ (counter.messages, 1);
-    EXPECT_FALSE (testPeer (processor).asyncUpdatePending.load());
-
-    // Once dropped, the next notification is delivered again.
-    testPeer (processor).notifyStateChanged();
+    processor.prepareToPlay (48000.0, 256);
     runMessageLoop();
     EXPECT_EQ (counter.messages, 2);
+    EXPECT_FALSE (testPeer (processor).asyncUpdatePending.load());
+
+    testPeer (processor).notifyStateChanged();
+    runMessageLoop();
+    EXPECT_EQ (counter.messages, 3);
     processor.removeChangeListener (&counter);
 }
 

@@ -1,4 +1,5 @@
 #include "processor/safe_xml.h"
+#include "hostile_xml.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,25 @@ juce::MemoryBlock wrap (const juce::String& text, juce::uint32 storedLength)
 }
 } // namespace
 
-TEST (SafeXml, NestingDepthIsMeasuredOverElementsOnly)
+TEST (SafeXml, EveryLessThanSignCountsTowardsTheTagBound)
 {
-    EXPECT_FALSE (xmlNestingExceeds (nested (64), 64));
-    EXPECT_TRUE (xmlNestingExceeds (nested (65), 64));
+    EXPECT_FALSE (holdsMoreTagsThan (nested (128), 256));
+    EXPECT_TRUE (holdsMoreTagsThan (nested (129), 256));
 
-    // Self-closing tags, declarations, comments, CDATA and quoted '>' do not nest.
-    const juce::String flat = "<?xml version=\"1.0\"?><!-- <a><a><a> --><r x=\"a>b\">"
-                              "<p/><p id='1'/><![CDATA[<a><a><a>]]></r>";
-    EXPECT_FALSE (xmlNestingExceeds (flat, 1));
-    EXPECT_TRUE (xmlNestingExceeds (flat, 0));
+    // Quotes, comments and CDATA hide nothing from the count.
+    EXPECT_TRUE (holdsMoreTagsThan ("<r x=\"<<\"/>", 2));
+    EXPECT_TRUE (holdsMoreTagsThan ("<r><!-- < --></r>", 2));
+    EXPECT_TRUE (holdsMoreTagsThan ("<r><![CDATA[<]]></r>", 2));
+    EXPECT_FALSE (holdsMoreTagsThan ("a > b", 0));
+}
+
+TEST (SafeXml, QuotesTheParserDoesNotReadCannotHideDeepNesting)
+{
+    // The framework's parser ends a closing tag at its first '>' and reads a
+    // quote only after '='; a guard that followed quotes in either place
+    // missed everything up to the next quote.
+    for (const auto& text : hostileQuoteTexts ("r"))
+        EXPECT_EQ (parseUntrustedXml (text), nullptr);
 }
 
 TEST (SafeXml, RefusesDeepDoctypeAndBrokenDocuments)
