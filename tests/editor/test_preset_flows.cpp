@@ -198,6 +198,49 @@ TEST_F (PresetFlows, TheListSortsNaturallyAndStepsWrapAround)
     }
 }
 
+TEST_F (PresetFlows, AStepPassesOverPresetsThatCannotBeRead)
+{
+    writeUserPreset ("A", 6.0f);
+    ASSERT_TRUE (preset_test::writeText (userFile ("B"), "this is not a preset"));
+    writeUserPreset ("C", 30.0f);
+    ASSERT_EQ (mkfifo (userFile ("B2").getFullPathName().toRawUTF8(), 0644), 0);
+
+    peer->applyPresetByName ("User/A");
+    ASSERT_EQ (peer->slotPresetName (0), "User/A");
+
+    clickOn (peer->nextPreset());
+    EXPECT_EQ (peer->slotPresetName (0), "User/C");
+    EXPECT_EQ (editor_test::presetNameOf (*processor, 0), "User/C");
+    EXPECT_FLOAT_EQ (realValue (ParamIDs::zorDriveDb), 30.0f);
+    EXPECT_EQ (peer->dialogOverlayCount(), 0) << "nothing holds the step back";
+
+    pressKey (juce::KeyPress (juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (peer->slotPresetName (0), "User/A");
+    EXPECT_FLOAT_EQ (realValue (ParamIDs::zorDriveDb), 6.0f);
+    EXPECT_EQ (peer->dialogOverlayCount(), 0);
+}
+
+TEST_F (PresetFlows, AStepWithNothingElseToLoadLeavesTheSlotAsItIs)
+{
+    presets().factoryDir.deleteRecursively();
+    writeUserPreset ("Only", 6.0f);
+    ASSERT_TRUE (preset_test::writeText (userFile ("Unreadable"), "this is not a preset"));
+
+    peer->applyPresetByName ("User/Only");
+    parameter (ParamIDs::zorAmount).setValueNotifyingHost (0.77f);
+    const auto before = parameterValues();
+
+    clickOn (peer->nextPreset());
+
+    EXPECT_EQ (peer->slotPresetName (0), "User/Only");
+    EXPECT_EQ (editor_test::presetNameOf (*processor, 0), "User/Only");
+    EXPECT_EQ (parameterValues(), before);
+    EXPECT_EQ (readTopQuestion().title, "Load Failed");
+    pressReturn();
+    pump();
+    EXPECT_EQ (peer->dialogOverlayCount(), 0);
+}
+
 TEST_F (PresetFlows, MissingPresetsFallBackAlongTheChain)
 {
     struct Case

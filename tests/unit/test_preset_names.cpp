@@ -1,5 +1,7 @@
 #include "preset_test_support.h"
 
+#include <sys/stat.h>
+
 using namespace preset_test;
 
 namespace
@@ -80,6 +82,47 @@ TEST_F (PresetNamesTest, ResolvesUserBeforeFactory)
     EXPECT_EQ (presets.resolvePresetFile ("Factory/Default"), factoryDefault) << "named files need not exist";
     EXPECT_EQ (presets.resolvePresetFile ("Odd.BRE"), user ("Odd.bre")) << "the extension in any case";
     EXPECT_EQ (presets.getUserPresetFile ("  Bass/Lead "), user ("Bass/Lead.bre"));
+}
+
+// The preset menu lists a file stored straight in the root under its plain
+// name; that name loads the file, unless User or Factory holds one too.
+TEST_F (PresetNamesTest, APlainNameFallsBackToTheRootAfterUserAndFactory)
+{
+    const auto loose = presets.presetsRoot.getChildFile ("Loose.bre");
+    ASSERT_TRUE (loose.replaceWithText (presetText ({})));
+    ASSERT_TRUE (presets.listPresets().contains ("Loose"));
+    EXPECT_EQ (presets.resolvePresetFile ("Loose"), loose);
+    EXPECT_TRUE (presets.loadPresetFile (presets.resolvePresetFile ("Loose")));
+
+    ASSERT_TRUE (factory ("Loose.bre").replaceWithText (presetText ({})));
+    EXPECT_EQ (presets.resolvePresetFile ("Loose"), factory ("Loose.bre"));
+
+    ASSERT_TRUE (user ("Loose.bre").replaceWithText (presetText ({})));
+    EXPECT_EQ (presets.resolvePresetFile ("Loose"), user ("Loose.bre"));
+}
+
+// A FIFO (or any other file that is not a regular one) named like a preset would
+// block whoever opens it until something writes to it.
+TEST_F (PresetNamesTest, OnlyRegularFilesArePresets)
+{
+    for (const auto& fifo : { user ("Pipe.bre"), factory ("Pipe.bre"), presets.presetsRoot.getChildFile ("Pipe.bre") })
+        ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0) << fifo.getFullPathName();
+
+    for (const auto& name : presets.listPresets())
+        EXPECT_FALSE (name.endsWith ("Pipe")) << name;
+
+    for (const auto* name : { "Pipe", "User/Pipe", "Factory/Pipe", "pipe" })
+    {
+        const auto file = presets.resolvePresetFile (name);
+        EXPECT_FALSE (PresetManager::isRegularFile (file)) << name;
+        EXPECT_FALSE (presets.loadPresetFile (file)) << name;   // returns at once
+    }
+
+    // A User FIFO does not hide a real Factory preset of the same name.
+    ASSERT_TRUE (factory ("Pipe.bre").deleteFile());
+    ASSERT_TRUE (factory ("Pipe.bre").replaceWithText (presetText ({})));
+    EXPECT_EQ (presets.resolvePresetFile ("Pipe"), factory ("Pipe.bre"));
+    EXPECT_FALSE (PresetManager::isRegularFile (presets.userDir));
 }
 
 TEST_F (PresetNamesTest, ListsEveryPresetSortedIgnoringCase)
