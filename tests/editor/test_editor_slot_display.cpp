@@ -164,9 +164,25 @@ TEST_F (EditorSlots, CopyStateAfterARestoreCarriesTheRestoredBaseline)
     pump (60);
     ASSERT_EQ (peer->presetName().getButtonText(), " Loud ");
 
+    const auto baseline = [this]
+    {
+        std::vector<float> values;
+        for (const auto& value : processor->slotBaselines[0])
+            values.push_back (value.load());
+        return values;
+    };
+    const auto restoredBaseline = baseline();
+
     // Pasted back onto the very same slot, the copy changes nothing.
     ASSERT_TRUE (peer->copySlotToClipboard (0));
     ASSERT_TRUE (peer->pasteSlotFromClipboard (0));
+    EXPECT_EQ (baseline(), restoredBaseline);
+
+    // A knob moved away and back finds the slot as it was loaded.
+    auto& amount = parameter ("zorAmount");
+    const auto amountValue = amount.getValue();
+    amount.setValueNotifyingHost (0.1f);
+    amount.setValueNotifyingHost (amountValue);
     pump (60);
     tick();
 
