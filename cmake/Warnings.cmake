@@ -8,6 +8,12 @@ if(NOT ZOR_WARNING_FLAGS)
     set(ZOR_WARNING_FLAGS -Wall -Wextra)
 endif()
 
+# CI builds with this on, so the count of warnings in our code stays at zero.
+option(ZOR_WARNINGS_AS_ERRORS "Stop the build on a warning in the plug-in's own code" OFF)
+if(ZOR_WARNINGS_AS_ERRORS)
+    list(APPEND ZOR_WARNING_FLAGS -Werror)
+endif()
+
 get_target_property(ZOR_JUCE_MODULE_DIR juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
 
 # A source is ours when its path relative to the checkout starts with one of

@@ -10,20 +10,35 @@ const juce::String websiteAddress ("https://brevok.com");
 
 juce::Colour colourFromText (const char* argb) { return juce::Colour::fromString (argb); }
 
-int clampChoiceIndex (int index) { return juce::jlimit (0, 2, index); }
+// The highest index of a choice parameter: from its own list of choices, or from
+// its range when it is a plain number parameter standing in for a choice.
+int maxChoiceIndex (const juce::RangedAudioParameter& parameter)
+{
+    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+        return juce::jmax (0, choice->choices.size() - 1);
+
+    return juce::jmax (0, juce::roundToInt (parameter.getNormalisableRange().end));
+}
+
+int clampChoiceIndex (const juce::RangedAudioParameter& parameter, int index)
+{
+    return juce::jlimit (0, maxChoiceIndex (parameter), index);
+}
+
+int readChoiceIndex (const juce::RangedAudioParameter& parameter)
+{
+    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+        return clampChoiceIndex (parameter, choice->getIndex());
+
+    return clampChoiceIndex (parameter, juce::roundToInt (parameter.convertFrom0to1 (parameter.getValue())));
+}
 } // namespace
 
 //==============================================================================
 int getChoiceIndex (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
 {
     auto* parameter = state.getParameter (parameterId);
-    if (parameter == nullptr)
-        return 0;
-
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
-        return clampChoiceIndex (choice->getIndex());
-
-    return clampChoiceIndex (juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue())));
+    return parameter != nullptr ? readChoiceIndex (*parameter) : 0;
 }
 
 void setChoiceIndex (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, int index)
@@ -33,13 +48,17 @@ void setChoiceIndex (juce::AudioProcessorValueTreeState& state, const juce::Stri
         return;
 
     parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) clampChoiceIndex (index)));
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) clampChoiceIndex (*parameter, index)));
     parameter->endChangeGesture();
 }
 
 int stepChoiceParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
 {
-    const int next = (getChoiceIndex (state, parameterId) + 1) % 3;
+    auto* parameter = state.getParameter (parameterId);
+    if (parameter == nullptr)
+        return 0;
+
+    const int next = (readChoiceIndex (*parameter) + 1) % (maxChoiceIndex (*parameter) + 1);
     setChoiceIndex (state, parameterId, next);
     return next;
 }
@@ -53,9 +72,9 @@ ZorAudioProcessorEditor::ButtonColourSet ZorAudioProcessorEditor::makeButtonColo
 
 ZorAudioProcessorEditor::ButtonColourSet ZorAudioProcessorEditor::limiterModeColours (int mode)
 {
-    if (mode == 1)
+    if (mode == static_cast<int> (LimiterMode::safe))
         return makeButtonColourSet (true);
-    if (mode == 2)
+    if (mode == static_cast<int> (LimiterMode::aggro))
         return makeButtonColourSet (true, true);
     return makeButtonColourSet (false);
 }
@@ -98,7 +117,7 @@ void ZorAudioProcessorEditor::buttonClicked (juce::Button* button)
     }
     else if (button == &limiterModeButton)
     {
-        stepChoiceParameter (processorRef.apvts, "limiterButton");
+        stepChoiceParameter (processorRef.apvts, ParamIDs::limiterButton);
         updateLimiterModeButton();
     }
     else if (button == &channelModeButton)
@@ -185,20 +204,15 @@ void ZorAudioProcessorEditor::updatePhaseAndFilterButtons()
 
 int ZorAudioProcessorEditor::readLimiterMode() const
 {
-    int mode = 0;
-    if (limiterChoiceParameter != nullptr)
-        mode = juce::roundToInt ((float) limiterChoiceParameter->getIndex());
-    else if (limiterButtonParameter != nullptr)
-        mode = juce::roundToInt (limiterButtonParameter->convertFrom0to1 (limiterButtonParameter->getValue()));
-
-    return juce::jlimit (0, 2, mode);
+    return limiterButtonParameter != nullptr ? readChoiceIndex (*limiterButtonParameter) : 0;
 }
 
 void ZorAudioProcessorEditor::updateLimiterModeButton()
 {
-    static const char* const texts[] = { "OFF", "SAFE", "AGGRO" };
-    const int mode = readLimiterMode();
-    limiterModeButton.setButtonText (texts[mode]);
+    // The button names the mode as the parameter's choice list does, in capitals.
+    const auto& modes = Params::limiterButton.choices;
+    const int mode = juce::jlimit (0, static_cast<int> (modes.size()) - 1, readLimiterMode());
+    limiterModeButton.setButtonText (juce::String (modes[(size_t) mode]).toUpperCase());
     applyButtonColourSet (limiterModeButton, limiterModeColours (mode));
 }
 

@@ -92,7 +92,7 @@ void ZorAudioProcessorEditor::handleCommandMessage (int commandId)
             break;
 
         case ShortcutCommand::toggleBypass:
-            if (auto* bypass = getParameter ("bypassOn"))
+            if (auto* bypass = getParameter (ParamIDs::bypassOn))
             {
                 bypass->beginChangeGesture();
                 bypass->setValueNotifyingHost (bypass->getValue() < 0.5f ? 1.0f : 0.0f);

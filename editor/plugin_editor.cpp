@@ -3,20 +3,13 @@
 #include "editor/plugin_editor.h"
 
 #include "editor/look_and_feel/brevok_white_small_knob_vector_lnf.h"
+#include "editor/parameter_binding.h"
 #include "processor/embedded_resources.h"
 #include "processor/plugin_processor.h"
 #include "processor/preset_manager.h"
 
 namespace
 {
-// The tracked parameters, in the order the processor's slot baselines use.
-const char* const trackedParameterIds[ZorAudioProcessorEditor::numTrackedParameters] = {
-    "inputGain", "outputGain", "zorDriveDb", "zorAmount", "zorFreq", "limiterButton", "filterButton",
-    "hpfHz", "lpfHz", "wetPolarity", "msDelayForPhase", "globalMix", "channelMode"
-};
-
-constexpr const char* delayParameterId = "msDelayForPhase";
-
 juce::Image loadImage (const void* data, int size)
 {
     return juce::ImageCache::getFromMemory (data, size);
@@ -47,7 +40,7 @@ ZorAudioProcessorEditor::ZorAudioProcessorEditor (ZorAudioProcessor& p)
 
     auto& state = processorRef.apvts;
     const std::pair<InteractiveSlider*, const char*> mainKnobs[] = {
-        { &driveKnob, "zorDriveDb" }, { &amountKnob, "zorAmount" }, { &frequencyKnob, "zorFreq" }
+        { &driveKnob, ParamIDs::zorDriveDb }, { &amountKnob, ParamIDs::zorAmount }, { &frequencyKnob, ParamIDs::zorFreq }
     };
     std::unique_ptr<SliderAttachment>* mainAttachments[] = { &driveAttachment, &amountAttachment, &frequencyAttachment };
 
@@ -55,20 +48,17 @@ ZorAudioProcessorEditor::ZorAudioProcessorEditor (ZorAudioProcessor& p)
     {
         auto& [knob, parameterId] = mainKnobs[i];
         setupMainKnob (*knob);
-        if (state.getParameter (parameterId) != nullptr)
-            *mainAttachments[i] = std::make_unique<SliderAttachment> (state, parameterId, *knob);
+        *mainAttachments[i] = bindToParameter<SliderAttachment> (state, parameterId, *knob);
         setDoubleClickDefault (*knob, parameterId);
     }
 
     addAndMakeVisible (inputSlider);
     inputSlider.setThumbSize (16);
-    if (state.getParameter ("inputGain") != nullptr)
-        inputGainAttachment = std::make_unique<SliderAttachment> (state, "inputGain", inputSlider);
+    inputGainAttachment = bindToParameter<SliderAttachment> (state, ParamIDs::inputGain, inputSlider);
 
     addAndMakeVisible (outputSlider);
     outputSlider.setThumbSize (16);
-    if (state.getParameter ("outputGain") != nullptr)
-        outputGainAttachment = std::make_unique<SliderAttachment> (state, "outputGain", outputSlider);
+    outputGainAttachment = bindToParameter<SliderAttachment> (state, ParamIDs::outputGain, outputSlider);
 
     addAndMakeVisible (inputMeter);
     addAndMakeVisible (outputMeter);
@@ -86,8 +76,7 @@ ZorAudioProcessorEditor::ZorAudioProcessorEditor (ZorAudioProcessor& p)
     addAndMakeVisible (bypassButton);
     bypassButton.setOnImage (toggleImage);
     bypassButton.setDrawOnlyWhenDown (true);
-    if (state.getParameter ("bypassOn") != nullptr)
-        bypassAttachment = std::make_unique<ButtonAttachment> (state, "bypassOn", bypassButton);
+    bypassAttachment = bindToParameter<ButtonAttachment> (state, ParamIDs::bypassOn, bypassButton);
 
     for (auto* panel : { &extraPanel, &infoPanel })
     {
@@ -140,15 +129,14 @@ ZorAudioProcessorEditor::ZorAudioProcessorEditor (ZorAudioProcessor& p)
 //==============================================================================
 void ZorAudioProcessorEditor::lookUpParameters()
 {
-    bypassOnParameter = getParameter ("bypassOn");
-    filterButtonParameter = getParameter ("filterButton");
-    wetPolarityParameter = getParameter ("wetPolarity");
-    channelModeParameter = getParameter ("channelMode");
-    limiterButtonParameter = getParameter ("limiterButton");
-    limiterChoiceParameter = dynamic_cast<juce::AudioParameterChoice*> (limiterButtonParameter);
+    bypassOnParameter = getParameter (ParamIDs::bypassOn);
+    filterButtonParameter = getParameter (ParamIDs::filterButton);
+    wetPolarityParameter = getParameter (ParamIDs::wetPolarity);
+    channelModeParameter = getParameter (ParamIDs::channelMode);
+    limiterButtonParameter = getParameter (ParamIDs::limiterButton);
 
     for (int i = 0; i < numTrackedParameters; ++i)
-        trackedParameters[i] = getParameter (trackedParameterIds[i]);
+        trackedParameters[i] = getParameter (Params::trackedParameterIds[(size_t) i]);
 
     // Start from the opposite of every current state, so that the first refresh
     // sees a change and draws each display.
@@ -158,9 +146,11 @@ void ZorAudioProcessorEditor::lookUpParameters()
     lastChannelMode = ! isOn (channelModeParameter);
 }
 
-juce::RangedAudioParameter* ZorAudioProcessorEditor::getParameter (const juce::String& parameterId) const
+juce::RangedAudioParameter* ZorAudioProcessorEditor::getParameter (const char* parameterId) const
 {
-    return processorRef.apvts.getParameter (parameterId);
+    auto* parameter = processorRef.apvts.getParameter (parameterId);
+    jassert (parameter != nullptr);   // every ID the editor names comes from the parameter table
+    return parameter;
 }
 
 bool ZorAudioProcessorEditor::isOn (const juce::RangedAudioParameter* parameter)
@@ -190,7 +180,7 @@ void ZorAudioProcessorEditor::setupKnobOverlay (SmallKnobTextOverlay& overlay, I
     overlay.configure (&knob, label, percentMode);
 }
 
-void ZorAudioProcessorEditor::setDoubleClickDefault (juce::Slider& knob, const juce::String& parameterId)
+void ZorAudioProcessorEditor::setDoubleClickDefault (juce::Slider& knob, const char* parameterId)
 {
     double value = knob.getValue();
     if (auto* parameter = getParameter (parameterId))
@@ -233,8 +223,7 @@ void ZorAudioProcessorEditor::setupExtraPanel()
     channelModeButton.setClickingTogglesState (true);
     channelModeButton.setFilledStyle();
     channelModeButton.disableHoverOutline();
-    if (channelModeParameter != nullptr)
-        channelModeAttachment = std::make_unique<ButtonAttachment> (state, "channelMode", channelModeButton);
+    channelModeAttachment = bindToParameter<ButtonAttachment> (state, ParamIDs::channelMode, channelModeButton);
 
     extraPanel.addAndMakeVisible (limiterModeButton);
     limiterModeButton.addListener (this);
@@ -242,33 +231,33 @@ void ZorAudioProcessorEditor::setupExtraPanel()
     limiterModeButton.setAutoContrastText (true);
     limiterModeButton.getProperties().set ("role", "limiter");
 
-    setupModeToggle (phaseButton, phaseAttachment, "wetPolarity");
+    setupModeToggle (phaseButton, phaseAttachment, ParamIDs::wetPolarity);
 
     extraPanel.addAndMakeVisible (delayControl);
     // The parameter is looked up on every call, so a missing one simply reads 0.
     delayControl.setCallbacks (
         [&state]
         {
-            auto* parameter = state.getParameter (delayParameterId);
+            auto* parameter = state.getParameter (ParamIDs::msDelayForPhase);
             return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : 0.0f;
         },
         [&state] (float ms)
         {
-            if (auto* parameter = state.getParameter (delayParameterId))
+            if (auto* parameter = state.getParameter (ParamIDs::msDelayForPhase))
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (0.0f, MsDelayForPhaseControl::maxDelayMs, ms)));
         },
         [&state]
         {
-            if (auto* parameter = state.getParameter (delayParameterId))
+            if (auto* parameter = state.getParameter (ParamIDs::msDelayForPhase))
                 parameter->beginChangeGesture();
         },
         [&state]
         {
-            if (auto* parameter = state.getParameter (delayParameterId))
+            if (auto* parameter = state.getParameter (ParamIDs::msDelayForPhase))
                 parameter->endChangeGesture();
         });
 
-    setupModeToggle (filterPlacementButton, filterPlacementAttachment, "filterButton");
+    setupModeToggle (filterPlacementButton, filterPlacementAttachment, ParamIDs::filterButton);
 
     struct SmallKnob
     {
@@ -282,9 +271,9 @@ void ZorAudioProcessorEditor::setupExtraPanel()
     };
 
     const SmallKnob smallKnobs[] = {
-        { hpfKnob, "Hz", hpfAttachment, "hpfHz", hpfOverlay, "hpf", 0 },
-        { mixKnob, "%", mixAttachment, "globalMix", mixOverlay, "mix", 1 },
-        { lpfKnob, "Hz", lpfAttachment, "lpfHz", lpfOverlay, "lpf", 0 },
+        { hpfKnob, "Hz", hpfAttachment, ParamIDs::hpfHz, hpfOverlay, "hpf", 0 },
+        { mixKnob, "%", mixAttachment, ParamIDs::globalMix, mixOverlay, "mix", 1 },
+        { lpfKnob, "Hz", lpfAttachment, ParamIDs::lpfHz, lpfOverlay, "lpf", 0 },
     };
 
     for (const auto& k : smallKnobs)
@@ -293,8 +282,7 @@ void ZorAudioProcessorEditor::setupExtraPanel()
         if (&k.knob.getLookAndFeel() != &whiteSmallKnobLookAndFeel())
             k.knob.setLookAndFeel (&whiteSmallKnobLookAndFeel());
         k.knob.setTextValueSuffix (k.suffix);
-        if (state.getParameter (k.parameterId) != nullptr)
-            k.attachment = std::make_unique<SliderAttachment> (state, k.parameterId, k.knob);
+        k.attachment = bindToParameter<SliderAttachment> (state, k.parameterId, k.knob);
         setDoubleClickDefault (k.knob, k.parameterId);
         extraPanel.addAndMakeVisible (k.knob);
         setupKnobOverlay (k.overlay, k.knob, k.label, k.percentMode);
@@ -324,8 +312,7 @@ void ZorAudioProcessorEditor::setupModeToggle (BarButton& button, std::unique_pt
     button.setClickingTogglesState (true);
     button.setFilledStyle();
     button.setAutoContrastText (true);
-    if (getParameter (parameterId) != nullptr)
-        attachment = std::make_unique<ButtonAttachment> (processorRef.apvts, parameterId, button);
+    attachment = bindToParameter<ButtonAttachment> (processorRef.apvts, parameterId, button);
 }
 
 void ZorAudioProcessorEditor::setupPresetBar()
@@ -432,9 +419,9 @@ void ZorAudioProcessorEditor::endOpenGestures()
     // A drag cut short by the window closing would otherwise leave the host
     // waiting for the end of a gesture that never comes.
     const std::pair<juce::Slider*, const char*> boundSliders[] = {
-        { &driveKnob, "zorDriveDb" }, { &amountKnob, "zorAmount" }, { &frequencyKnob, "zorFreq" },
-        { &inputSlider, "inputGain" }, { &outputSlider, "outputGain" },
-        { &hpfKnob, "hpfHz" }, { &lpfKnob, "lpfHz" }, { &mixKnob, "globalMix" }
+        { &driveKnob, ParamIDs::zorDriveDb }, { &amountKnob, ParamIDs::zorAmount }, { &frequencyKnob, ParamIDs::zorFreq },
+        { &inputSlider, ParamIDs::inputGain }, { &outputSlider, ParamIDs::outputGain },
+        { &hpfKnob, ParamIDs::hpfHz }, { &lpfKnob, ParamIDs::lpfHz }, { &mixKnob, ParamIDs::globalMix }
     };
 
     for (auto& [slider, parameterId] : boundSliders)

@@ -19,6 +19,7 @@
 #include "editor/widgets/small_knob_text_overlay.h"
 #include "editor/widgets/toggle_image_button.h"
 #include "preset_ui/preset_entry.h"
+#include "processor/parameters.h"
 #include "processor/preset_manager.h"
 
 #include <atomic>
@@ -29,14 +30,14 @@
 class ZorAudioProcessor;
 class PresetManager;
 
-/** The choice parameter's index 0..2 (0 when the parameter is missing). */
+/** The choice parameter's index within its own choices (0 when the parameter is missing). */
 int getChoiceIndex (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId);
 
-/** Sets a choice parameter to index (clamped to 0..2) as one host gesture. */
+/** Sets a choice parameter to index (clamped to its choices) as one host gesture. */
 void setChoiceIndex (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, int index);
 
-/** Moves a choice parameter to its next index (wrapping after 2) as one host gesture;
-    returns the new index. */
+/** Moves a choice parameter to its next index (wrapping after its last choice) as one
+    host gesture; returns the new index. */
 int stepChoiceParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId);
 
 /** Depth-first search of the tree's properties; copies the first match into out. */
@@ -59,7 +60,7 @@ class ZorAudioProcessorEditor : private TeardownLock,
 public:
     static constexpr int editorWidth = 512;
     static constexpr int editorHeight = 528;
-    static constexpr int numTrackedParameters = 13;
+    static constexpr int numTrackedParameters = Params::numTrackedParameters;
 
     /** Command IDs of the keyboard shortcuts (handleCommandMessage). */
     enum class ShortcutCommand : int
@@ -207,7 +208,7 @@ private:
     void setupSmallKnob (InteractiveSlider& knob);
     void setupKnobOverlay (SmallKnobTextOverlay& overlay, InteractiveSlider& knob, const juce::String& label, int percentMode);
     void setupBarButton (BarButton& button, bool toggles);
-    void setDoubleClickDefault (juce::Slider& knob, const juce::String& parameterId);
+    void setDoubleClickDefault (juce::Slider& knob, const char* parameterId);
     void setupInfoPanel();
     void setupExtraPanel();
     void setupModeToggle (BarButton& button, std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>& attachment,
@@ -231,7 +232,7 @@ private:
     void handleOutsideClick (const juce::MouseEvent& e);
     void placeFlashOverlay (juce::Component* target, juce::Colour colour);
     void startTimerAndTickOnce();
-    juce::RangedAudioParameter* getParameter (const juce::String& parameterId) const;
+    juce::RangedAudioParameter* getParameter (const char* parameterId) const;
     static bool isOn (const juce::RangedAudioParameter* parameter);
     int readLimiterMode() const;
 
@@ -251,7 +252,6 @@ private:
     juce::RangedAudioParameter* wetPolarityParameter = nullptr;
     juce::RangedAudioParameter* channelModeParameter = nullptr;
     juce::RangedAudioParameter* limiterButtonParameter = nullptr;
-    juce::AudioParameterChoice* limiterChoiceParameter = nullptr;
     bool lastBypassOn = true, lastFilterButton = true, lastWetPolarity = true, lastChannelMode = true;
     int lastLimiterMode = -1;
 
@@ -277,7 +277,7 @@ private:
     bool hostIsPlaying = true;
     IOVerticalSlider inputSlider { "IN" }, outputSlider { "OUT" };
     SimpleVUMeter inputMeter, outputMeter;
-    ToggleImageButton bypassButton { "bypassOn" };
+    ToggleImageButton bypassButton { ParamIDs::bypassOn };
     BarButton presetNameButton { "Default", makeMontserratMediumFont (17.0f) };
     BarButton prevPresetButton { "<", makeMontserratMediumFont (18.0f) };
     BarButton nextPresetButton { ">", makeMontserratMediumFont (18.0f) };

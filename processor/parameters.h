@@ -82,6 +82,16 @@ inline constexpr ChoiceParameterInfo<2> filterButton { ParamIDs::filterButton, "
 inline constexpr SwitchParameterInfo wetPolarity { ParamIDs::wetPolarity, "Phase Flip" };
 inline constexpr FloatParameterInfo msDelayForPhase { ParamIDs::msDelayForPhase, "Delay (ms)", 0.0f, 6.0f, 0.01f, 0.0f };
 inline constexpr FloatParameterInfo globalMix { ParamIDs::globalMix, "Global Mix", 0.0f, 100.0f, 0.01f, 100.0f };
+
+// The parameters an A/B slot holds (all but bypass), in the one order that the
+// slot baselines, the host state block, the editor's slot cache and the state
+// clipboard list them in.
+inline constexpr std::array trackedParameterIds {
+    ParamIDs::inputGain, ParamIDs::outputGain,    ParamIDs::zorDriveDb,      ParamIDs::zorAmount, ParamIDs::zorFreq,
+    ParamIDs::limiterButton, ParamIDs::filterButton, ParamIDs::hpfHz,      ParamIDs::lpfHz,     ParamIDs::wetPolarity,
+    ParamIDs::msDelayForPhase, ParamIDs::globalMix, ParamIDs::channelMode,
+};
+inline constexpr int numTrackedParameters = static_cast<int> (trackedParameterIds.size());
 } // namespace Params
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -4,18 +4,6 @@
 #include "processor/level_meter.h"
 #include "processor/preset_manager.h"
 
-namespace
-{
-// Baselines, the host state block, the editor's slot cache and the state
-// clipboard all list the tracked parameters in this order.
-constexpr const char* trackedParameterOrder[ZorAudioProcessor::numTrackedParameters] = {
-    ParamIDs::inputGain,  ParamIDs::outputGain,  ParamIDs::zorDriveDb,    ParamIDs::zorAmount,
-    ParamIDs::zorFreq,    ParamIDs::limiterButton, ParamIDs::filterButton, ParamIDs::hpfHz,
-    ParamIDs::lpfHz,      ParamIDs::wetPolarity, ParamIDs::msDelayForPhase, ParamIDs::globalMix,
-    ParamIDs::channelMode,
-};
-} // namespace
-
 //==============================================================================
 ZorAudioProcessor::ZorAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -30,7 +18,7 @@ ZorAudioProcessor::ZorAudioProcessor()
 
     for (int i = 0; i < numTrackedParameters; ++i)
     {
-        trackedParameterIds[i] = trackedParameterOrder[i];
+        trackedParameterIds[i] = Params::trackedParameterIds[(size_t) i];
         trackedParameters[i] = apvts.getParameter (trackedParameterIds[i]);
 
         if (trackedParameters[i] != nullptr)

@@ -21,7 +21,7 @@ class ZorAudioProcessor : public juce::AudioProcessor,
                           public juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    static constexpr int numTrackedParameters = 13;
+    static constexpr int numTrackedParameters = Params::numTrackedParameters;
 
     ZorAudioProcessor();
     ~ZorAudioProcessor() override;

@@ -8,7 +8,7 @@ build_dir="${ZOR_TEST_BUILD_DIR:-$root/build/tests}"
 
 ZOR_SKIP_PLUGIN_BUILD=1 "$root/scripts/setup.sh"
 
-cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_BUILD_TESTS=ON -DZOR_BUILD_BENCHMARKS=ON
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_BUILD_TESTS=ON -DZOR_BUILD_BENCHMARKS=ON -DZOR_WARNINGS_AS_ERRORS=ON
 cmake --build "$build_dir"
 
 cd "$build_dir"

@@ -1,3 +1,4 @@
+#include "editor/parameter_binding.h"
 #include "framework_assertions.h"
 #include "processor/parameters.h"
 #include "processor/plugin_processor.h"
@@ -246,4 +247,26 @@ TEST_F (ProcessorFixture, NonFiniteValuesShowTheDefaultsText)
         const FrameworkAssertionLog::ScopedExpectation rangeComplaint ("juce_NormalisableRange.h");
         EXPECT_EQ (parameter (c.id).getText (std::numeric_limits<float>::quiet_NaN(), 0), c.defaultText) << c.id;
     }
+}
+
+// The editor binds its controls by the table's IDs; an ID the layout lacks must
+// not pass quietly as an unbound control.
+TEST_F (ProcessorFixture, BindingAControlToAnUnknownIdAssertsAndLeavesItUnbound)
+{
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    juce::Slider slider;
+
+    for (const auto* id : Params::trackedParameterIds)
+        EXPECT_NE (bindToParameter<SliderAttachment> (processor.apvts, id, slider), nullptr) << id;
+
+   #if JUCE_LOG_ASSERTIONS
+    const auto before = FrameworkAssertionLog::get().expectedCount();
+    {
+        const FrameworkAssertionLog::ScopedExpectation unknownId ("parameter_binding.h");
+        EXPECT_EQ (bindToParameter<SliderAttachment> (processor.apvts, "zorDrive", slider), nullptr);
+    }
+    EXPECT_EQ (FrameworkAssertionLog::get().expectedCount(), before + 1);
+   #else
+    GTEST_SKIP() << "assertions are not reported in this build";
+   #endif
 }
