@@ -234,27 +234,24 @@ void ZorAudioProcessorEditor::setupExtraPanel()
     setupModeToggle (phaseButton, phaseAttachment, ParamIDs::wetPolarity);
 
     extraPanel.addAndMakeVisible (delayControl);
-    // The parameter is looked up on every call, so a missing one simply reads 0.
+    // A missing parameter (never in a build that passes its tests) simply reads 0.
+    auto* delay = getParameter (ParamIDs::msDelayForPhase);
     delayControl.setCallbacks (
-        [&state]
+        [delay] { return delay != nullptr ? delay->convertFrom0to1 (delay->getValue()) : 0.0f; },
+        [delay] (float ms)
         {
-            auto* parameter = state.getParameter (ParamIDs::msDelayForPhase);
-            return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : 0.0f;
+            if (delay != nullptr)
+                delay->setValueNotifyingHost (delay->convertTo0to1 (juce::jlimit (0.0f, MsDelayForPhaseControl::maxDelayMs, ms)));
         },
-        [&state] (float ms)
+        [delay]
         {
-            if (auto* parameter = state.getParameter (ParamIDs::msDelayForPhase))
-                parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (0.0f, MsDelayForPhaseControl::maxDelayMs, ms)));
+            if (delay != nullptr)
+                delay->beginChangeGesture();
         },
-        [&state]
+        [delay]
         {
-            if (auto* parameter = state.getParameter (ParamIDs::msDelayForPhase))
-                parameter->beginChangeGesture();
-        },
-        [&state]
-        {
-            if (auto* parameter = state.getParameter (ParamIDs::msDelayForPhase))
-                parameter->endChangeGesture();
+            if (delay != nullptr)
+                delay->endChangeGesture();
         });
 
     setupModeToggle (filterPlacementButton, filterPlacementAttachment, ParamIDs::filterButton);

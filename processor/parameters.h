@@ -87,9 +87,10 @@ inline constexpr FloatParameterInfo globalMix { ParamIDs::globalMix, "Global Mix
 // slot baselines, the host state block, the editor's slot cache and the state
 // clipboard list them in.
 inline constexpr std::array trackedParameterIds {
-    ParamIDs::inputGain, ParamIDs::outputGain,    ParamIDs::zorDriveDb,      ParamIDs::zorAmount, ParamIDs::zorFreq,
-    ParamIDs::limiterButton, ParamIDs::filterButton, ParamIDs::hpfHz,      ParamIDs::lpfHz,     ParamIDs::wetPolarity,
-    ParamIDs::msDelayForPhase, ParamIDs::globalMix, ParamIDs::channelMode,
+    ParamIDs::inputGain,     ParamIDs::outputGain,   ParamIDs::zorDriveDb,      ParamIDs::zorAmount,
+    ParamIDs::zorFreq,       ParamIDs::limiterButton, ParamIDs::filterButton,   ParamIDs::hpfHz,
+    ParamIDs::lpfHz,         ParamIDs::wetPolarity,  ParamIDs::msDelayForPhase, ParamIDs::globalMix,
+    ParamIDs::channelMode,
 };
 inline constexpr int numTrackedParameters = static_cast<int> (trackedParameterIds.size());
 } // namespace Params
