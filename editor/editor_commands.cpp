@@ -1,14 +1,13 @@
 // What the editor's buttons do, and how the mode buttons follow their parameters.
 #include "editor/plugin_editor.h"
 
+#include "editor/look_and_feel/palette.h"
 #include "processor/plugin_processor.h"
 
 namespace
 {
 const juce::String manualPageAddress ("https://brevok.com/manuals");
 const juce::String websiteAddress ("https://brevok.com");
-
-juce::Colour colourFromText (const char* argb) { return juce::Colour::fromString (argb); }
 
 // The highest index of a choice parameter: from its own list of choices, or from
 // its range when it is a plain number parameter standing in for a choice.
@@ -66,8 +65,8 @@ int stepChoiceParameter (juce::AudioProcessorValueTreeState& state, const juce::
 //==============================================================================
 ZorAudioProcessorEditor::ButtonColourSet ZorAudioProcessorEditor::makeButtonColourSet (bool lightBackground, bool darkText)
 {
-    return { colourFromText (lightBackground ? "FFE6E7E8" : "FF2D2D2D"),
-             darkText ? colourFromText ("FF2D2D2D") : juce::Colours::white };
+    return { juce::Colour (lightBackground ? Palette::lightFill : Palette::panel),
+             darkText ? juce::Colour (Palette::panel) : juce::Colours::white };
 }
 
 ZorAudioProcessorEditor::ButtonColourSet ZorAudioProcessorEditor::limiterModeColours (int mode)
@@ -81,7 +80,7 @@ ZorAudioProcessorEditor::ButtonColourSet ZorAudioProcessorEditor::limiterModeCol
 
 ZorAudioProcessorEditor::ButtonColourSet ZorAudioProcessorEditor::shortcutsButtonColours (bool enabled)
 {
-    return { colourFromText (enabled ? "FFD368AC" : "FF2D2D2D"), juce::Colours::white };
+    return { juce::Colour (enabled ? Palette::accent : Palette::panel), juce::Colours::white };
 }
 
 void ZorAudioProcessorEditor::applyButtonColourSet (BarButton& button, const ButtonColourSet& set)
@@ -172,9 +171,9 @@ void ZorAudioProcessorEditor::updateChannelModeButton()
         channelModeButton.setAutoContrastText (true);
         channelModeButton.setButtonText (dual ? "DUAL MONO" : "STEREO");
         if (dual)
-            channelModeButton.setCustomColours (colourFromText ("FFE6E7E8"), colourFromText ("FF000000"));
+            channelModeButton.setCustomColours (juce::Colour (Palette::lightFill), juce::Colours::black);
         else
-            channelModeButton.setCustomColours (colourFromText ("FF2D2D2D"), juce::Colours::white);
+            channelModeButton.setCustomColours (juce::Colour (Palette::panel), juce::Colours::white);
     }
     else
     {
@@ -184,7 +183,8 @@ void ZorAudioProcessorEditor::updateChannelModeButton()
         channelModeButton.resetHover();
         channelModeButton.setAutoContrastText (false);
         channelModeButton.setButtonText ("MONO");
-        channelModeButton.setCustomColours (colourFromText ("8C2D2D2D"), colourFromText ("FF8E8E8E"));
+        channelModeButton.setCustomColours (juce::Colour (Palette::panel).withAlpha (static_cast<juce::uint8> (0x8C)),
+                                            juce::Colour (Palette::mutedText));
     }
 
     channelModeButton.repaint();

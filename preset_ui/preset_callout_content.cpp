@@ -1,6 +1,7 @@
 #include "preset_ui/preset_callout_content.h"
 
 #include "editor/look_and_feel/fonts.h"
+#include "editor/look_and_feel/palette.h"
 #include "editor/soft_panel.h"
 
 #include <algorithm>
@@ -8,9 +9,12 @@
 
 namespace
 {
-const juce::Colour currentOrPressedRowColour { 0xFF1C1C1C };
-const juce::Colour hoveredRowColour { 0xD98E8E8E };
-const juce::Colour scrollThumbColour { 0x80FFFFFF };
+const juce::Colour currentOrPressedRowColour { Palette::ink };
+const juce::Colour hoveredRowColour { juce::Colour (Palette::mutedText).withAlpha (static_cast<juce::uint8> (0xD9)) };
+const juce::Colour scrollThumbColour { Palette::scrollThumb };
+const juce::Colour panelBaseColour { Palette::raised };
+const juce::Colour scrollTrackColour { Palette::menuRow };
+const juce::Colour disabledDeleteTextColour { Palette::ink };
 constexpr float rowCornerSize = 12.0f;
 constexpr float folderSymbolAlphaUnfolded = 0.9f;
 constexpr float folderSymbolAlphaFolded = 0.45f;
@@ -18,27 +22,9 @@ constexpr float folderSymbolAlphaFolded = 0.45f;
 const juce::String currentPresetPrefix ("  ");
 const juce::String otherPresetPrefix ("       ");
 
-const juce::Colour& panelBaseColour()
-{
-    static const auto colour = juce::Colour::fromString ("FF4C4C4C");
-    return colour;
-}
-
-const juce::Colour& scrollTrackColour()
-{
-    static const auto colour = juce::Colour::fromString ("FF383838");
-    return colour;
-}
-
-const juce::Colour& disabledDeleteTextColour()
-{
-    static const auto colour = juce::Colour::fromString ("FF1C1C1C");
-    return colour;
-}
-
 PanelStyle calloutPanelStyle()
 {
-    auto style = makeTintedPanelStyle (panelBaseColour());
+    auto style = makeTintedPanelStyle (panelBaseColour);
     style.cornerRadius = 12.0f;
     return style;
 }
@@ -235,7 +221,7 @@ PresetCalloutContent::PresetCalloutContent (std::vector<PresetMenuItem> items,
     list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     list.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
     list.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, scrollThumbColour);
-    list.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, scrollTrackColour());
+    list.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, scrollTrackColour);
 
     // Every folder shown for the first time is remembered as unfolded.
     auto& states = folderStatesInUse();
@@ -526,7 +512,7 @@ void PresetCalloutContent::paintListBoxItem (int row, juce::Graphics& g, int wid
         {
             const bool isSave = item.kind == PresetMenuItemKind::savePreset;
             g.setFont (makeMontserratMediumFontWithFallback (17.0f));
-            g.setColour (isSave || canDelete ? juce::Colours::white : disabledDeleteTextColour());
+            g.setColour (isSave || canDelete ? juce::Colours::white : disabledDeleteTextColour);
             g.drawText (isSave ? "Save Preset" : "Delete Current Preset", floatRect (10, 0, l, textHeight),
                         juce::Justification::centredLeft, true);
             break;

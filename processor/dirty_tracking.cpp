@@ -1,22 +1,13 @@
 #include "processor/dirty_tracking.h"
 
 #include "processor/plugin_processor.h"
+#include "processor/slot_helpers.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr juce::uint32 suppressionWindowMs = 200;
-
-int clampSlot (int slot) noexcept
-{
-    return slot < 0 ? 0 : (slot > 1 ? 1 : slot);
-}
-
-float clampUnit (float value) noexcept
-{
-    return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
-}
 
 // Nearest whole number, halves away from zero, as text.
 juce::String wholeNumberText (double value)

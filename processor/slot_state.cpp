@@ -1,27 +1,16 @@
 #include "processor/plugin_processor.h"
 
+#include "processor/slot_helpers.h"
 #include "processor/state_tree.h"
 
-#include <cmath>
 #include <vector>
 
 namespace
 {
-
-int clampSlot (int slot) noexcept
-{
-    return slot < 0 ? 0 : (slot > 1 ? 1 : slot);
-}
-
 juce::String cleanPresetName (const juce::String& name)
 {
     const auto trimmed = name.trim();
     return trimmed.isEmpty() ? juce::String (factoryDefaultPresetName) : trimmed;
-}
-
-float clampUnit (float value) noexcept
-{
-    return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
 }
 } // namespace
 

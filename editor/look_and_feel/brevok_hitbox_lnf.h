@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/look_and_feel/palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Draws the info-panel toggle's hit area as a dark rounded shade that follows the
@@ -16,7 +18,7 @@ public:
     /** The shade colour for a hover amount 0..1 (alpha = amount x 0.8). */
     static juce::Colour shadeColourFor (float amount);
 
-    static constexpr juce::uint32 shadeColour = 0xFF1C1C1C;
+    static constexpr juce::uint32 shadeColour = Palette::ink;
     static constexpr float cornerSize = 12.0f;
 
 private:

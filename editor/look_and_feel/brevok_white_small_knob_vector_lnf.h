@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/look_and_feel/palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The small knobs: a flat light disc with a dark dot whose travel is centred on
@@ -13,8 +15,8 @@ public:
                            float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
                            juce::Slider& slider) override;
 
-    static constexpr juce::uint32 discColour = 0xFFE6E7E8;
-    static constexpr juce::uint32 dotColour = 0xFF2D2D2D;
+    static constexpr juce::uint32 discColour = Palette::lightFill;
+    static constexpr juce::uint32 dotColour = Palette::panel;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevokWhiteSmallKnobVectorLNF)

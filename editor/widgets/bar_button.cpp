@@ -4,13 +4,12 @@
 
 namespace
 {
-// Written as text and parsed once.
-const juce::Colour& plainFill()          { static const auto c = juce::Colour::fromString ("FF4C4C4C"); return c; }
-const juce::Colour& menuRowFillAtRest()  { static const auto c = juce::Colour::fromString ("FF383838"); return c; }
-const juce::Colour& menuRowFillHovered() { static const auto c = juce::Colour::fromString ("FF4C4C4C"); return c; }
-const juce::Colour& plainTextDark()      { static const auto c = juce::Colour::fromString ("FF1C1C1C"); return c; }
-const juce::Colour& plainTextLight()     { static const auto c = juce::Colour::fromString ("FFF2F0E9"); return c; }
-const juce::Colour& filledBackground()   { static const auto c = juce::Colour::fromString ("FF2D2D2D"); return c; }
+const juce::Colour plainFill (Palette::raised);
+const juce::Colour menuRowFillAtRest (Palette::menuRow);
+const juce::Colour menuRowFillHovered (Palette::raised);
+const juce::Colour plainTextDark (Palette::ink);
+const juce::Colour plainTextLight (Palette::lightText);
+const juce::Colour filledBackground (Palette::panel);
 
 const juce::Identifier menuHoverLockProperty ("menuHoverLock");
 const juce::Identifier roleProperty ("role");
@@ -212,7 +211,7 @@ void BarButton::paintButton (juce::Graphics& g, bool, bool)
 
 void BarButton::paintFilled (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    const auto base = useCustomColours ? customBackgroundColour : filledBackground();
+    const auto base = useCustomColours ? customBackgroundColour : filledBackground;
     const auto baseText = useCustomColours ? customTextColour : juce::Colours::white;
 
     const bool shortcutAccent = accentHover
@@ -240,12 +239,12 @@ void BarButton::paintPlain (juce::Graphics& g, juce::Rectangle<float> area)
     const bool enabled = isEnabled();
     const auto t = enabled ? juce::jlimit (0.0f, 1.0f, hoverAmount) : 0.0f;
 
-    const auto fill = hoverFill ? menuRowFillAtRest().interpolatedWith (menuRowFillHovered(), t) : plainFill();
+    const auto fill = hoverFill ? menuRowFillAtRest.interpolatedWith (menuRowFillHovered, t) : plainFill;
     g.setColour (fill);
     g.fillPath (makeButtonShape (area, cornerRadius));
 
     const bool light = lightText || getToggleState() || active;
-    paintText (g, enabled && light ? plainTextLight() : plainTextDark());
+    paintText (g, enabled && light ? plainTextLight : plainTextDark);
 
     if (hoverFill || ! hoverOutline || ! (hoverAmount > 0.001f))
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/look_and_feel/palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -50,10 +52,10 @@ public:
     static float getBrightness (juce::Colour c) noexcept;
     static bool isBright (juce::Colour c) noexcept   { return getBrightness (c) > 0.65f; }
 
-    static constexpr juce::uint32 accentColour = 0xFFD368AC;
+    static constexpr juce::uint32 accentColour = Palette::accent;
     static constexpr juce::uint32 accentHoverTint = 0xFFDC91C2;
     static constexpr juce::uint32 filledHoverOnBright = 0xFFFFFFFF;
-    static constexpr juce::uint32 filledHoverOnDark = 0xFF4C4C4C;
+    static constexpr juce::uint32 filledHoverOnDark = Palette::raised;
     static constexpr int hoverTimerMs = 33;
     static constexpr float hoverFadeMs = 150.0f;
 

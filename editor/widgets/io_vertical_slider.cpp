@@ -2,12 +2,13 @@
 
 #include "editor/animation_helpers.h"
 #include "editor/look_and_feel/fonts.h"
+#include "editor/look_and_feel/palette.h"
 
 #include <algorithm>
 
 namespace
 {
-const juce::Colour trackColour (0xff2d2d2d);
+const juce::Colour trackColour (Palette::panel);
 } // namespace
 
 juce::String stripNegativeZero (const juce::String& text)

@@ -2,6 +2,7 @@
 
 #include "editor/animation_helpers.h"
 #include "editor/look_and_feel/fonts.h"
+#include "editor/look_and_feel/palette.h"
 
 #include <cmath>
 
@@ -12,11 +13,11 @@ constexpr float pollTolerance = 0.0005f;
 constexpr float cornerSize = 12.0f;
 constexpr float fontHeight = 15.0f;
 
-const juce::Colour zeroPlate (0xff2d2d2d);
-const juce::Colour zeroPlateHover (0xff4c4c4c);
-const juce::Colour valuePlate (0xffe6e7e8);
+const juce::Colour zeroPlate (Palette::panel);
+const juce::Colour zeroPlateHover (Palette::raised);
+const juce::Colour valuePlate (Palette::lightFill);
 const juce::Colour valuePlateHover (0xffffffff);
-const juce::Colour draggingPlate (0xff4c4c4c);
+const juce::Colour draggingPlate (Palette::raised);
 } // namespace
 
 MsDelayForPhaseControl::MsDelayForPhaseControl()

@@ -1,17 +1,14 @@
 #include "editor/widgets/simple_vu_meter.h"
 
 #include "editor/animation_helpers.h"
+#include "editor/look_and_feel/palette.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-const juce::Colour& backgroundColour()
-{
-    static const juce::Colour colour = juce::Colour::fromString ("#FF2d2d2d");
-    return colour;
-}
-
+const juce::Colour backgroundColour (Palette::panel);
 
 constexpr float defaultStepSeconds = 1.0f / 60.0f;
 } // namespace
@@ -159,7 +156,7 @@ void SimpleVUMeter::paint (juce::Graphics& g)
     const float w = (float) getWidth();
     const float h = (float) getHeight();
 
-    g.setColour (backgroundColour());
+    g.setColour (backgroundColour);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 3.0f);
 
     const float level = displayLevel;

@@ -1,6 +1,7 @@
 #include "preset_ui/dialogs/dialog_contents.h"
 
 #include "editor/look_and_feel/fonts.h"
+#include "editor/look_and_feel/palette.h"
 #include "editor/soft_panel.h"
 
 #include <cmath>
@@ -10,9 +11,9 @@ namespace BreDialog
 namespace
 {
 const juce::String makerMark ("brevok  |");
-const juce::Colour headerTextColour (0xFFF2F0E9);
-const juce::Colour fieldBackgroundColour (0xFF2D2D2D);
-const juce::Colour accentColour (BarButton::accentColour);
+const juce::Colour headerTextColour (Palette::lightText);
+const juce::Colour fieldBackgroundColour (Palette::panel);
+const juce::Colour accentColour (Palette::accent);
 constexpr float headerFontHeight = 16.0f;
 constexpr float messageFontHeight = 16.0f;
 constexpr float buttonFontHeight = 16.0f;
@@ -180,8 +181,8 @@ TextInputContent::TextInputContent (const juce::String& title, const juce::Strin
     textEditor.setColour (juce::TextEditor::highlightColourId, accentColour.withAlpha (static_cast<juce::uint8> (0x42)));
     textEditor.setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
     textEditor.setColour (juce::CaretComponent::caretColourId, accentColour);
-    textEditor.setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x80FFFFFF));
-    textEditor.setColour (juce::ScrollBar::trackColourId, juce::Colour (0xFF383838));
+    textEditor.setColour (juce::ScrollBar::thumbColourId, juce::Colour (Palette::scrollThumb));
+    textEditor.setColour (juce::ScrollBar::trackColourId, juce::Colour (Palette::menuRow));
     textEditor.setJustification (juce::Justification::centred);
     textEditor.setPopupMenuEnabled (true);
 

@@ -1,10 +1,12 @@
 #include "preset_ui/dialogs/dialog_look_and_feel.h"
 
+#include "editor/look_and_feel/palette.h"
+
 namespace BreDialog
 {
 LookAndFeel::LookAndFeel()
 {
-    setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0xFF4C4C4C));
+    setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (Palette::raised));
 }
 
 void LookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)

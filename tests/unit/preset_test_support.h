@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 // Shared by the preset manager, preset name and factory install tests.
 namespace preset_test
@@ -121,4 +122,41 @@ inline int runSelfTest (const juce::String& testName, const char* variable, cons
 
     return 0;
 }
+
+// A processor and its preset manager, with the preset folders reset before each test.
+class PresetFixture : public ::testing::Test
+{
+protected:
+    ZorAudioProcessor processor;
+    PresetManager& presets = *processor.presetManager;
+
+    void SetUp() override { resetPresetFolders (presets); }
+
+    juce::File user (const juce::String& path) const { return presets.userDir.getChildFile (path); }
+    juce::File factory (const juce::String& path) const { return presets.factoryDir.getChildFile (path); }
+
+    juce::File writeUserFile (const juce::String& fileName, const juce::String& text) const
+    {
+        const auto file = user (fileName);
+        EXPECT_TRUE (writeText (file, text));
+        return file;
+    }
+
+    // The preset name of the slot that is active.
+    juce::String activePresetName()
+    {
+        juce::String a, b;
+        processor.getCurrentPresetNames (a, b);
+        return processor.isStateA.load() ? a : b;
+    }
+
+    // Every parameter's normalised value, in the processor's order.
+    std::vector<float> allValues()
+    {
+        std::vector<float> values;
+        for (auto* p : processor.getParameters())
+            values.push_back (p->getValue());
+        return values;
+    }
+};
 } // namespace preset_test

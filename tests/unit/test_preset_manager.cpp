@@ -12,39 +12,7 @@
 
 using namespace preset_test;
 
-namespace
-{
-class PresetManagerTest : public ::testing::Test
-{
-protected:
-    ZorAudioProcessor processor;
-    PresetManager& presets = *processor.presetManager;
-
-    void SetUp() override { resetPresetFolders (presets); }
-
-    juce::String activePresetName()
-    {
-        juce::String a, b;
-        processor.getCurrentPresetNames (a, b);
-        return processor.isStateA.load() ? a : b;
-    }
-
-    std::vector<float> allValues()
-    {
-        std::vector<float> values;
-        for (auto* p : processor.getParameters())
-            values.push_back (p->getValue());
-        return values;
-    }
-
-    juce::File writeUserFile (const juce::String& fileName, const juce::String& text)
-    {
-        const auto file = presets.userDir.getChildFile (fileName);
-        EXPECT_TRUE (writeText (file, text));
-        return file;
-    }
-};
-} // namespace
+using PresetManagerTest = PresetFixture;
 
 TEST_F (PresetManagerTest, ConstructionLoadsFactoryDefaultIntoSlotA)
 {

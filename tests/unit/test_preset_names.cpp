@@ -4,20 +4,7 @@
 
 using namespace preset_test;
 
-namespace
-{
-class PresetNamesTest : public ::testing::Test
-{
-protected:
-    ZorAudioProcessor processor;
-    PresetManager& presets = *processor.presetManager;
-
-    void SetUp() override { resetPresetFolders (presets); }
-
-    juce::File user (const juce::String& path) const { return presets.userDir.getChildFile (path); }
-    juce::File factory (const juce::String& path) const { return presets.factoryDir.getChildFile (path); }
-};
-} // namespace
+using PresetNamesTest = PresetFixture;
 
 TEST (PresetNameSanitising, CleansOrRefusesTypedNames)
 {
