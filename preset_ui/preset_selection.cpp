@@ -214,6 +214,8 @@ void ZorAudioProcessorEditor::stepPreset (int direction)
     if (presetManager == nullptr || presetList.empty())
         return;
 
+    closePresetMenu();
+
     auto name = slotPresetNames[activeSlot].trim();
     if (name.isEmpty())
         name = presetList.front().path;

@@ -214,10 +214,15 @@ TEST_F (PresetFlows, AStepPassesOverPresetsThatCannotBeRead)
     EXPECT_FLOAT_EQ (realValue (ParamIDs::zorDriveDb), 30.0f);
     EXPECT_EQ (peer->dialogOverlayCount(), 0) << "nothing holds the step back";
 
+    // The step also closes an open preset menu, as choosing a preset in it does.
+    pressLetter ('p');
+    ASSERT_NE (peer->presetCallout(), nullptr);
     pressKey (juce::KeyPress (juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier, 0));
     EXPECT_EQ (peer->slotPresetName (0), "User/A");
     EXPECT_FLOAT_EQ (realValue (ParamIDs::zorDriveDb), 6.0f);
     EXPECT_EQ (peer->dialogOverlayCount(), 0);
+    pump();
+    EXPECT_EQ (peer->presetCallout(), nullptr);
 }
 
 TEST_F (PresetFlows, AStepWithNothingElseToLoadLeavesTheSlotAsItIs)
