@@ -18,6 +18,21 @@ PresetEntry factoryDefaultEntry() { return { factoryDefaultPath, "Default", true
 
 const juce::String loadFailedTitle ("Load Failed");
 const juce::String loadFailedMessage ("The preset could not be loaded.");
+
+/** Where a preset name stands in the list, or -1 when it is not listed. An exact match
+    comes first: on a case-sensitive file system "User/a" and "User/A" are two presets,
+    and each must find its own entry. */
+int findPresetIndex (const std::vector<PresetEntry>& list, const juce::String& name)
+{
+    const auto indexWhere = [&list] (auto matches)
+    {
+        const auto found = std::find_if (list.begin(), list.end(), matches);
+        return found == list.end() ? -1 : static_cast<int> (found - list.begin());
+    };
+
+    const int exact = indexWhere ([&name] (const PresetEntry& e) { return e.path == name; });
+    return exact >= 0 ? exact : indexWhere ([&name] (const PresetEntry& e) { return e.path.equalsIgnoreCase (name); });
+}
 } // namespace
 
 //==============================================================================
@@ -222,14 +237,16 @@ void ZorAudioProcessorEditor::stepPreset (int direction)
 
     const int count = static_cast<int> (presetList.size());
     const int step = direction < 0 ? -1 : 1;
-    const auto current = std::find_if (presetList.begin(), presetList.end(),
-                                       [&name] (const PresetEntry& e) { return e.path.equalsIgnoreCase (name); });
-    const int index = current == presetList.end() ? 0 : static_cast<int> (current - presetList.begin());
+    const int current = findPresetIndex (presetList, name);
+    const int index = juce::jmax (0, current);
 
     // One step lands on the next preset in that direction that loads: a file that
     // cannot be read (or is gone) is passed over rather than holding the step back.
-    // With a single entry, that entry is the step.
-    for (int distance = 1; distance <= juce::jmax (1, count - 1); ++distance)
+    // From a listed preset every other entry gets its turn (with a single entry, that
+    // entry is the step); from a name that is not listed, every entry does.
+    const int lastDistance = current < 0 ? count : juce::jmax (1, count - 1);
+
+    for (int distance = 1; distance <= lastDistance; ++distance)
     {
         const auto& entry = presetList[(size_t) (((index + step * distance) % count + count) % count)];
         const auto file = resolvePresetFileForName (entry.path);

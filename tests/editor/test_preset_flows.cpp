@@ -246,6 +246,78 @@ TEST_F (PresetFlows, AStepWithNothingElseToLoadLeavesTheSlotAsItIs)
     EXPECT_EQ (peer->dialogOverlayCount(), 0);
 }
 
+TEST_F (PresetFlows, AStepFromAnUnlistedNameGivesEveryEntryItsTurn)
+{
+    // The list is User/A, User/B and the (missing) Factory/Default: from a name that is
+    // not listed, either direction reaches User/A last.
+    presets().factoryDir.deleteRecursively();
+    writeUserPreset ("A", 6.0f);
+    ASSERT_TRUE (preset_test::writeText (userFile ("B"), "this is not a preset"));
+
+    for (const auto& [button, what] : { std::pair { &peer->nextPreset(), ">" }, std::pair { &peer->prevPreset(), "<" } })
+    {
+        hostNamesActiveSlot ("User/Gone");
+        ASSERT_EQ (peer->slotPresetName (0), "User/Gone");
+        parameter (ParamIDs::zorDriveDb).setValueNotifyingHost (0.0f);
+
+        clickOn (*button);
+
+        EXPECT_EQ (peer->slotPresetName (0), "User/A") << what;
+        EXPECT_EQ (editor_test::presetNameOf (*processor, 0), "User/A");
+        EXPECT_FLOAT_EQ (realValue (ParamIDs::zorDriveDb), 6.0f);
+        EXPECT_EQ (peer->dialogOverlayCount(), 0) << "no Load Failed notice";
+
+        if (peer->dialogOverlayCount() > 0)
+            answerTopQuestion (true);   // the other direction is tried on its own
+    }
+}
+
+TEST_F (PresetFlows, StepsMoveOnBetweenNamesThatDifferOnlyInCase)
+{
+    peer->rebuildPresetList();
+    ASSERT_GT (peer->presetList().size(), 4u);
+
+    // A name in another case still finds its entry: the step goes on from there.
+    {
+        const auto& list = peer->presetList();
+        const auto defaultEntry = std::find_if (list.begin(), list.end(),
+                                                [] (const PresetEntry& e) { return e.path == "Factory/Default"; });
+        ASSERT_NE (defaultEntry, list.end());
+        ASSERT_NE (defaultEntry + 1, list.end());
+        ASSERT_NE (defaultEntry, list.begin()) << "else the unlisted path would land on the same entry";
+
+        hostNamesActiveSlot ("factory/default");
+        ASSERT_EQ (peer->slotPresetName (0), "factory/default");
+        clickOn (peer->nextPreset());
+        EXPECT_EQ (peer->slotPresetName (0), (defaultEntry + 1)->path);
+    }
+
+    writeUserPreset ("a", 6.0f);
+    if (userFile ("A").exists())
+        GTEST_SKIP() << "the file system here ignores case in file names";
+    writeUserPreset ("A", 12.0f);
+    writeUserPreset ("b", 18.0f);
+    peer->rebuildPresetList();
+
+    const auto list = peer->presetList();
+    const auto firstUser = std::find_if (list.begin(), list.end(),
+                                         [] (const PresetEntry& e) { return e.path.startsWith ("User/"); });
+    ASSERT_EQ (list.end() - firstUser, 3);
+
+    // From the first of them, each press moves one entry on, through all three and
+    // round to the top of the list.
+    peer->applyPresetByName (firstUser->path);
+    ASSERT_EQ (peer->slotPresetName (0), firstUser->path);
+
+    for (auto i = static_cast<size_t> (firstUser - list.begin()) + 1; i <= list.size(); ++i)
+    {
+        const auto& expected = list[i % list.size()].path;
+        clickOn (peer->nextPreset());
+        EXPECT_EQ (peer->slotPresetName (0), expected);
+        EXPECT_EQ (editor_test::presetNameOf (*processor, 0), expected);
+    }
+}
+
 TEST_F (PresetFlows, MissingPresetsFallBackAlongTheChain)
 {
     struct Case
