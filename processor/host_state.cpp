@@ -244,10 +244,15 @@ void ZorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     juce::MemoryBlock blobs[2];
 
+    // A slot that could not be stored and read back is left empty, like one
+    // that does not decode.
     for (int slot = 0; slot < 2; ++slot)
     {
         decodeSlotBlob (textOfChild (*root, stateElementNames[slot]), blobs[slot]);
         stripNamePropertiesFromBlob (blobs[slot]);
+
+        if (! isValidSlotState (blobs[slot]))
+            blobs[slot].reset();
     }
 
     const juce::ScopedLock operation (slotOperationLock);

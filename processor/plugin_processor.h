@@ -57,6 +57,9 @@ public:
     bool getSlotState (int slot, juce::MemoryBlock& out);
     bool getSlotStateTree (int slot, juce::ValueTree& out);
     bool setSlotState (int slot, const juce::MemoryBlock& blob);
+    // True when the blob holds a parameter state that a slot can take and that,
+    // once live, is captured into a slot blob that reads back (what the paste
+    // check asks).
     bool isValidSlotState (const juce::MemoryBlock& blob) const;
     bool copySlot (int from, int to);
     bool copyActiveSlotToOther();
@@ -102,6 +105,7 @@ private:
     bool applySlotState (const juce::MemoryBlock& blob);
     bool applySlotStateLocked (const juce::MemoryBlock& blob);
     void captureCurrentState (juce::MemoryBlock& out);
+    // Our state type, and what will be stored of it reads back.
     bool isValidSlotTree (const juce::ValueTree& tree) const;
     void switchToSlot (int target);
 

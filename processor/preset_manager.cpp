@@ -360,6 +360,10 @@ bool PresetManager::loadPresetFile (const juce::File& file, bool keepLiveBypass)
     if (keepLiveBypass)
         copyParamFromTree (apvts.copyState(), tree, ParamIDs::bypassOn);
 
+    // The loaded state becomes the active slot's: it must be one a slot can store.
+    if (! readsBackAsSlot (tree, apvts))
+        return false;
+
     {
         const ScopedLoadFlags flags (loadingFlag, applyingFlag);
         apvts.replaceState (tree);

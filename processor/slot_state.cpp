@@ -17,7 +17,7 @@ juce::String cleanPresetName (const juce::String& name)
 //==============================================================================
 bool ZorAudioProcessor::isValidSlotTree (const juce::ValueTree& tree) const
 {
-    return tree.isValid() && tree.getType() == apvts.state.getType();
+    return tree.isValid() && tree.getType() == apvts.state.getType() && readsBackAsSlot (tree, apvts);
 }
 
 bool ZorAudioProcessor::isValidSlotState (const juce::MemoryBlock& blob) const
@@ -62,9 +62,7 @@ bool ZorAudioProcessor::applySlotStateLocked (const juce::MemoryBlock& blob)
 void ZorAudioProcessor::captureCurrentState (juce::MemoryBlock& out)
 {
     auto copy = apvts.copyState();
-    copy.setProperty ("filterOffSentinelsVersion", 1, nullptr);
-    removeInstanceOnlyData (copy);
-    slotBlobFromTree (copy, out);
+    slotBlobFromLiveTree (copy, out);
 }
 
 //==============================================================================

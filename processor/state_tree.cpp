@@ -140,6 +140,13 @@ bool slotBlobFromTree (const juce::ValueTree& tree, juce::MemoryBlock& out)
     return out.getSize() > 0;
 }
 
+bool slotBlobFromLiveTree (juce::ValueTree& tree, juce::MemoryBlock& out)
+{
+    tree.setProperty (sentinelVersionProperty, 1, nullptr);
+    removeInstanceOnlyData (tree);
+    return slotBlobFromTree (tree, out);
+}
+
 namespace
 {
 // Depth is bounded by the parser's tag limit.
@@ -150,12 +157,69 @@ void dropTextElements (juce::XmlElement& xml)
     for (auto* child : xml.getChildIterator())
         dropTextElements (*child);
 }
+
+// The framework turns a "base64:" attribute into a block of the size written in
+// front of its payload, allocated before anything is decoded: forty bytes can
+// ask for gigabytes, or for more than can ever be had (an exception out of the
+// host's call).
+bool holdsBinaryAttribute (const juce::XmlElement& xml)
+{
+    for (int i = 0; i < xml.getNumAttributes(); ++i)
+        if (xml.getAttributeName (i).startsWith ("base64:"))
+            return true;
+
+    for (const auto* child : xml.getChildIterator())
+        if (holdsBinaryAttribute (*child))
+            return true;
+
+    return false;
+}
+
+// What the framework writes at most in place of a value it rewrites: a float
+// as a double's shortest text, sign and exponent included.
+constexpr size_t maxValueTextGrowthBytes = 32;
+
+// The framework binds each parameter to the child whose "id" names it,
+// whatever the child's type, and appends a PARAM for each parameter left over,
+// which then takes its default.
+void addParamsForUnnamedParameters (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state)
+{
+    for (const auto* parameter : state.processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr || tree.getChildWithProperty (idProperty, ranged->paramID).isValid())
+            continue;
+
+        juce::ValueTree param (paramType);
+        param.setProperty (idProperty, ranged->paramID, nullptr);
+        param.setProperty (valueProperty, ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
+        tree.appendChild (param, nullptr);
+    }
+}
 } // namespace
 
 juce::ValueTree treeFromUntrustedXml (juce::XmlElement& xml)
 {
+    if (holdsBinaryAttribute (xml))
+        return {};
+
     dropTextElements (xml);
     return juce::ValueTree::fromXml (xml);
+}
+
+bool readsBackAsSlot (const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state)
+{
+    auto live = tree.createCopy();
+    addParamsForUnnamedParameters (live, state);
+
+    juce::MemoryBlock blob;
+
+    if (! slotBlobFromLiveTree (live, blob))
+        return false;
+
+    const auto valueGrowth = maxValueTextGrowthBytes * static_cast<size_t> (state.processor.getParameters().size());
+    return blob.getSize() + valueGrowth <= maxSlotBlobBytes && slotTreeFromBlob (blob).isValid();
 }
 
 juce::ValueTree slotTreeFromBlob (const juce::MemoryBlock& blob)

@@ -37,13 +37,27 @@ void migrateFilterOffSentinels (juce::ValueTree& tree);
 // does.
 void copySlotBlob (const juce::MemoryBlock& source, juce::MemoryBlock& target);
 
-// The tree of parsed untrusted XML. A tree holds no text: text between elements
-// (which none of our formats writes) is dropped, as the framework drops it, but
-// before the framework is asked to convert it.
+// The tree of parsed untrusted XML, or an invalid tree when an element holds an
+// attribute the framework would read as binary data ("base64:" names, which
+// none of our formats writes). A tree holds no text: text between elements
+// (which none of our formats writes either) is dropped, as the framework drops
+// it, but before the framework is asked to convert it.
 juce::ValueTree treeFromUntrustedXml (juce::XmlElement& xml);
 
 // The tree's XML in the binary wrapper; false and an empty block on failure.
 bool slotBlobFromTree (const juce::ValueTree& tree, juce::MemoryBlock& out);
+
+// The slot blob of a copy of the live parameter state: marked as converted to
+// the current filter Off values, without what belongs to the instance. Changes
+// the tree it is given.
+bool slotBlobFromLiveTree (juce::ValueTree& tree, juce::MemoryBlock& out);
+
+// True when a tree about to replace the parameter state will, once captured
+// from the live state as a slot blob, be read again by slotTreeFromBlob. The
+// framework adds a PARAM for every parameter the tree does not name and
+// rewrites values, so a tree that is itself just within the bounds on tags and
+// bytes could otherwise give a slot (and a host state) that cannot be restored.
+bool readsBackAsSlot (const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state);
 
 // The tree inside a blob of 1 byte to 1 MiB (bounded, tag-counted parse), or
 // an invalid tree. The type is not checked.

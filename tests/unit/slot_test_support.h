@@ -68,6 +68,16 @@ inline juce::MemoryBlock blobOfText (const juce::String& xmlText)
     return blob;
 }
 
+// A slot blob without declaration holding the given number of '<' in all:
+// the root's two tags around elements of no meaning to us.
+inline juce::MemoryBlock blobWithTags (int tags)
+{
+    juce::String text ("<ZORParamsV1>");
+    for (int i = 2; i < tags; ++i)
+        text << "<Extra n=\"" << i << "\"/>";
+    return blobOfText (text + "</ZORParamsV1>");
+}
+
 inline juce::ValueTree treeOf (const juce::MemoryBlock& blob)
 {
     if (auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()))

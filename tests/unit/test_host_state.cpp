@@ -370,6 +370,37 @@ TEST (HostState, NonFiniteValuesInASlotGiveTheDefault)
     EXPECT_FLOAT_EQ (real (target, ParamIDs::zorAmount), 0.5f);
 }
 
+// The restore takes a slot only when what it will store of it reads back: a
+// slot that the live state would take past the parser's tag bound is left
+// empty, like one that does not decode.
+TEST (HostState, ASlotThatWouldNotReadBackIsLeftEmpty)
+{
+    TwoSlotSource source;
+    auto root = source.stateXml();
+    root->getChildByName ("STATE_A")->getFirstChildElement()->setText (blobWithTags (255).toBase64Encoding());
+
+    ZorAudioProcessor target;
+    restore (target, blockOf (*root));
+    EXPECT_FALSE (target.isStateA.load());
+    EXPECT_FLOAT_EQ (real (target, ParamIDs::zorAmount), 0.7f);
+    {
+        const juce::SpinLock::ScopedLockType lock (testPeer (target).slotStateLock);
+        EXPECT_TRUE (testPeer (target).slotStates[0].isEmpty());
+    }
+
+    // The inactive slot likewise: B is refused, A applied, and B left empty.
+    root = source.stateXml();
+    root->getChildByName ("STATE_B")->getFirstChildElement()->setText (blobWithTags (256).toBase64Encoding());
+    ZorAudioProcessor other;
+    restore (other, blockOf (*root));
+    EXPECT_TRUE (other.isStateA.load());
+    EXPECT_FLOAT_EQ (real (other, ParamIDs::zorAmount), 0.2f);
+    {
+        const juce::SpinLock::ScopedLockType lock (testPeer (other).slotStateLock);
+        EXPECT_TRUE (testPeer (other).slotStates[1].isEmpty());
+    }
+}
+
 TEST (HostState, EmptySlotComesBackEmpty)
 {
     ZorAudioProcessor source; // never prepared: B stays empty

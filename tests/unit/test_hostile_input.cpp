@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <sys/resource.h>
+
 namespace
 {
 // Rounds per test; ZOR_HOSTILE_ROUNDS raises it for a longer local run.
@@ -209,6 +211,73 @@ TEST (HostileInput, QuoteTricksCannotNestDeepOnAnyPath)
     juce::String names[2];
     processor.getCurrentPresetNames (names[0], names[1]);
     EXPECT_EQ (names[0], "Marker");
+
+    folder.deleteRecursively();
+}
+
+namespace
+{
+// The highest resident memory this process has had, in bytes.
+size_t peakResidentBytes()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return static_cast<size_t> (usage.ru_maxrss) * 1024;
+}
+} // namespace
+
+// The framework reads an attribute named "base64:..." as binary data and
+// allocates the byte count in front of its payload before decoding anything:
+// "-1." asks for SIZE_MAX (an exception out of the host's call), "1000000000."
+// for a gigabyte, "3500000." for enough to take the next host state past its
+// limit. Text that holds one is not ours, on whichever path it comes in.
+TEST (HostileInput, BinaryAttributesAreRefusedOnEveryPath)
+{
+    ZorAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    processor.setCurrentPresetName (0, "Marker");
+    const auto before = processor.apvts.copyState().toXmlString();
+
+    const auto folder = juce::File::createTempFile ("zor-binary-attributes");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("Binary.bre");
+
+    const auto peakBefore = peakResidentBytes();
+
+    for (const juce::String size : { "-1.", "1000000000.", "3500000." })
+    {
+        for (const auto& text : { "<ZORParamsV1 base64:x=\"" + size + "\"/>",
+                                  "<ZORParamsV1><PARAM id=\"zorAmount\" value=\"0.1\" base64:x=\"" + size + "\"/></ZORParamsV1>" })
+        {
+            SCOPED_TRACE (text);
+            const auto blob = wrapAsBinaryXml ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
+
+            // Paste.
+            EXPECT_FALSE (processor.isValidSlotState (blob));
+            EXPECT_FALSE (processor.setSlotState (0, blob));
+            EXPECT_FALSE (processor.setSlotState (1, blob));
+
+            // Preset file.
+            ASSERT_TRUE (file.replaceWithText (text));
+            EXPECT_FALSE (processor.presetManager->loadPresetFile (file));
+
+            // Host state, the blob in both slots.
+            juce::XmlElement root ("ZORStateV1");
+            root.setAttribute ("slotPresetA", "Crafted");
+            root.createNewChildElement ("STATE_A")->addTextElement (blob.toBase64Encoding());
+            root.createNewChildElement ("STATE_B")->addTextElement (blob.toBase64Encoding());
+            juce::MemoryBlock state;
+            juce::AudioProcessor::copyXmlToBinary (root, state);
+            processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        }
+    }
+
+    EXPECT_EQ (processor.apvts.copyState().toXmlString(), before);
+    juce::String names[2];
+    processor.getCurrentPresetNames (names[0], names[1]);
+    EXPECT_EQ (names[0], "Marker");
+
+    EXPECT_LT (peakResidentBytes() - peakBefore, size_t (64) << 20);
 
     folder.deleteRecursively();
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace slot_test;
 
 namespace
@@ -162,8 +164,13 @@ TEST_F (Slots, BlobSizeLimitsAndHostileBlobs)
         return blob;
     };
 
-    EXPECT_TRUE (processor.isValidSlotState (paddedBlob (1048576)));
-    EXPECT_FALSE (processor.isValidSlotState (paddedBlob (1048577)));
+    // A blob is read up to 1 MiB; a slot takes one only with room left for
+    // what the live state adds to it (a PARAM per parameter, rewritten values),
+    // so that what is stored of it reads back.
+    EXPECT_TRUE (slotTreeFromBlob (paddedBlob (1048576)).isValid());
+    EXPECT_FALSE (slotTreeFromBlob (paddedBlob (1048577)).isValid());
+    EXPECT_TRUE (processor.isValidSlotState (paddedBlob (1048576 - 4096)));
+    EXPECT_FALSE (processor.isValidSlotState (paddedBlob (1048576)));
     EXPECT_FALSE (processor.isValidSlotState ({}));
     EXPECT_FALSE (processor.isValidSlotState (blobOfText ("plain text")));
 
@@ -173,6 +180,86 @@ TEST_F (Slots, BlobSizeLimitsAndHostileBlobs)
     EXPECT_FALSE (testPeer (processor).applySlotState (deep));
     EXPECT_FALSE (testPeer (processor).isLoadingState.load());
     EXPECT_FALSE (testPeer (processor).isApplyingSlot.load());
+}
+
+namespace
+{
+juce::MemoryBlock blobOfSize (size_t size)
+{
+    juce::ValueTree tree ("ZORParamsV1");
+    tree.setProperty ("pad", juce::String(), nullptr);
+    tree.setProperty ("pad", juce::String::repeatedString ("x", (int) (size - blobOf (tree).getSize())), nullptr);
+    return blobOf (tree);
+}
+} // namespace
+
+// What the live state adds (the declaration, a PARAM for every parameter)
+// must never take an accepted slot past the bounds its own restore applies.
+TEST (SlotReadBack, AnAcceptedSlotIsStoredReadBackAndRestored)
+{
+    // Near each bound either answer may be right; what is accepted must still
+    // read back.
+    const std::optional<bool> either;
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+        std::optional<bool> accepted;
+    };
+
+    const Case cases[] = {
+        { "200 tags", blobWithTags (200), true },
+        { "230 tags", blobWithTags (230), true },
+        { "240 tags", blobWithTags (240), either },
+        { "250 tags", blobWithTags (250), false },
+        { "255 tags", blobWithTags (255), false },
+        { "256 tags", blobWithTags (256), false },
+        { "1 MiB - 4 KiB", blobOfSize (1048576 - 4096), true },
+        { "1 MiB - 1 KiB", blobOfSize (1048576 - 1024), either },
+        { "1 MiB", blobOfSize (1048576), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            SCOPED_TRACE (juce::String (c.what) + ", slot " + juce::String (slot));
+            ZorAudioProcessor processor;
+            processor.prepareToPlay (48000.0, 256);
+            setReal (processor, ParamIDs::zorAmount, 0.25f);
+            const auto accepted = processor.setSlotState (slot, c.blob);
+
+            EXPECT_EQ (accepted, processor.isValidSlotState (c.blob));
+            if (c.accepted.has_value())
+            {
+                EXPECT_EQ (accepted, *c.accepted);
+            }
+
+            juce::MemoryBlock readBack;
+            EXPECT_TRUE (processor.getSlotState (slot, readBack));
+
+            if (! accepted)
+            {
+                EXPECT_FLOAT_EQ (real (processor, ParamIDs::zorAmount), 0.25f) << "a refused slot changes nothing";
+                continue;
+            }
+
+            // Both slots come back from the host state, and each can be switched to.
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            ZorAudioProcessor restored;
+            restored.setStateInformation (state.getData(), (int) state.getSize());
+
+            for (int s = 0; s < 2; ++s)
+                EXPECT_TRUE (restored.getSlotState (s, readBack)) << "slot " << s;
+
+            EXPECT_TRUE (restored.isStateA.load());
+            EXPECT_FLOAT_EQ (real (restored, ParamIDs::zorAmount), slot == 0 ? 0.5f : 0.25f);
+            restored.switchToSlotB();
+            EXPECT_FALSE (restored.isStateA.load());
+        }
+    }
 }
 
 TEST_F (Slots, ApplyGivesNonFiniteValuesTheDefault)
