@@ -376,28 +376,23 @@ TEST (HostState, NonFiniteValuesInASlotGiveTheDefault)
 TEST (HostState, ASlotThatWouldNotReadBackIsLeftEmpty)
 {
     TwoSlotSource source;
-    auto root = source.stateXml();
-    root->getChildByName ("STATE_A")->getFirstChildElement()->setText (blobWithTags (255).toBase64Encoding());
 
-    ZorAudioProcessor target;
-    restore (target, blockOf (*root));
-    EXPECT_FALSE (target.isStateA.load());
-    EXPECT_FLOAT_EQ (real (target, ParamIDs::zorAmount), 0.7f);
+    // Named active (A) or not (B), the slot is refused and left empty; the
+    // other one is applied.
+    for (const auto* element : { "STATE_A", "STATE_B" })
     {
+        SCOPED_TRACE (element);
+        const int refused = juce::String (element) == "STATE_A" ? 0 : 1;
+        auto root = source.stateXml();
+        root->getChildByName (element)->getFirstChildElement()->setText (blobWithTags (255).toBase64Encoding());
+
+        ZorAudioProcessor target;
+        restore (target, blockOf (*root));
+        EXPECT_EQ (target.isStateA.load(), refused == 1);
+        EXPECT_FLOAT_EQ (real (target, ParamIDs::zorAmount), refused == 0 ? 0.7f : 0.2f);
+
         const juce::SpinLock::ScopedLockType lock (testPeer (target).slotStateLock);
-        EXPECT_TRUE (testPeer (target).slotStates[0].isEmpty());
-    }
-
-    // The inactive slot likewise: B is refused, A applied, and B left empty.
-    root = source.stateXml();
-    root->getChildByName ("STATE_B")->getFirstChildElement()->setText (blobWithTags (256).toBase64Encoding());
-    ZorAudioProcessor other;
-    restore (other, blockOf (*root));
-    EXPECT_TRUE (other.isStateA.load());
-    EXPECT_FLOAT_EQ (real (other, ParamIDs::zorAmount), 0.2f);
-    {
-        const juce::SpinLock::ScopedLockType lock (testPeer (other).slotStateLock);
-        EXPECT_TRUE (testPeer (other).slotStates[1].isEmpty());
+        EXPECT_TRUE (testPeer (target).slotStates[refused].isEmpty());
     }
 }
 
