@@ -49,6 +49,7 @@ public:
     InfoPanel& infoPanel() { return editor.infoPanel; }
     InfoPanel& extraPanel() { return editor.extraPanel; }
     BrevokPanelToggleHitboxButton& infoPanelHitbox() { return editor.infoPanelHitbox; }
+    juce::ComponentAnimator& panelAnimator() { return editor.panelAnimator; }
     EphemeralOverlay& bypassOverlay() { return editor.bypassOverlay; }
     EphemeralOverlay& presetFlashOverlay() { return editor.presetFlashOverlay; }
     EphemeralOverlay& slotFlashOverlay() { return editor.slotFlashOverlay; }

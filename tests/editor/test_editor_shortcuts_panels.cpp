@@ -131,31 +131,167 @@ TEST_F (EditorPanels, TheLogoOpensTheInfoPanelAndAnOutsideClickClosesItOnce)
     EXPECT_FALSE (peer->infoPanel().isVisible());
 }
 
+namespace
+{
+// The panels fade in linearly over this time.
+constexpr double panelFadeMs = 200.0;
+
+// A component keeps its alpha in 8 bits.
+constexpr double alphaStep = 1.0 / 255.0;
+
+juce::uint32 now() { return juce::Time::getMillisecondCounter(); }
+
+/** How far a linear panel fade has got after this many milliseconds. */
+double fadeDoneAfter (double ms) { return juce::jlimit (0.0, 1.0, ms / panelFadeMs); }
+
+/** The animator's step runs through a private Timer base, which only a C-style
+    cast reaches. Tests run the step themselves: the framework's timer thread
+    marks the timer due on its own schedule, which on a loaded machine can come
+    after the whole fade. */
+juce::Timer& timerOf (juce::ComponentAnimator& animator) { return (juce::Timer&) animator; }
+
+/** One step of a panel's fade run by hand: the clock on either side of the step
+    and the panel's alpha after it. */
+struct FadeStep
+{
+    juce::uint32 before = 0, after = 0;
+    float alpha = 0.0f;
+
+    static FadeStep take (juce::ComponentAnimator& animator, const juce::Component& panel)
+    {
+        FadeStep step;
+        step.before = now();
+        timerOf (animator).timerCallback();
+        step.after = now();
+        step.alpha = panel.getAlpha();
+        return step;
+    }
+};
+
+/** Steps the animator until its fades are over. The step that ends the last one
+    also stops its timer, so the next fade's clock starts at its own start and
+    not at an earlier step. */
+void finishPanelFades (juce::ComponentAnimator& animator)
+{
+    const auto start = now();
+    while (animator.isAnimating())
+    {
+        juce::Thread::sleep (20);
+        const auto stepTime = now();
+        timerOf (animator).timerCallback();
+        if (stepTime - start > 10000)   // any fade of ours is long over by then
+            break;
+    }
+
+    if (timerOf (animator).isTimerRunning())
+        timerOf (animator).timerCallback();   // with nothing left to fade, a step stops the timer
+}
+
+/** How many checks of the running test have failed so far. */
+int failureCount()
+{
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+}
+} // namespace
+
 TEST_F (EditorPanels, PanelsFadeInFromTransparentOverAboutTwoHundredMilliseconds)
 {
-    for (auto* panel : { &peer->infoPanel(), &peer->extraPanel() })
+    auto& animator = peer->panelAnimator();
+
+    // The animator moves a fade on by the wall-clock time since its previous
+    // step, so a late step jumps ahead, and waiting for a sample to land inside
+    // the fade fails on a busy machine. Instead every step is checked against
+    // the clock: the fade starts while the click is handled, so after a step
+    // taken between `before` and `after` its alpha lies within
+    // [(before - clickEnd) / 200, (after - clickStart) / 200], however late the
+    // step came. Returns whether a step found the fade under way.
+    const auto openAndWatchTheFade = [&] (juce::Component& panel, juce::Component& opener)
     {
-        const auto start = juce::Time::getMillisecondCounter();
-        if (panel == &peer->infoPanel())
-            clickOn (peer->infoPanelHitbox());
-        else
-            clickOn (peer->extraPanelButton());
+        const auto failuresBefore = failureCount();
+        finishPanelFades (animator);
+        EXPECT_FALSE (animator.isAnimating());
+        EXPECT_FALSE (timerOf (animator).isTimerRunning());   // else the fade would count time from an older step
 
-        EXPECT_TRUE (panel->isVisible());
-        EXPECT_LT (panel->getAlpha(), 0.2f);
+        const auto clickStart = now();
+        clickOn (opener);
+        const auto clickEnd = now();
 
-        // Watch the fade (a slow machine may take longer, never less).
+        // Nothing has stepped the fade yet.
+        EXPECT_TRUE (panel.isVisible());
+        EXPECT_LT (panel.getAlpha(), 0.2f);
+        EXPECT_TRUE (timerOf (animator).isTimerRunning());   // left alone, the framework steps the fade
+
         bool sawInBetween = false;
-        while (panel->getAlpha() < 1.0f && juce::Time::getMillisecondCounter() - start < 2000)
+        for (;;)
         {
-            pump (5);
-            sawInBetween = sawInBetween || (panel->getAlpha() > 0.05f && panel->getAlpha() < 0.95f);
+            juce::Thread::sleep (30);
+            const auto step = FadeStep::take (animator, panel);
+
+            // One millisecond either side for the counter's granularity.
+            const auto fewestMs = (double) (step.before - clickEnd) - 1.0;
+            const auto mostMs = (double) (step.after - clickStart) + 1.0;
+            EXPECT_GE (step.alpha, fadeDoneAfter (fewestMs) - alphaStep) << "slower than the clock, " << fewestMs << " ms in";
+            EXPECT_LE (step.alpha, fadeDoneAfter (mostMs) + alphaStep) << "faster than the clock, " << mostMs << " ms in";
+
+            // A step surely taken during the fade must find it under way.
+            if (fewestMs > 1.0 && mostMs < panelFadeMs - 1.0)
+            {
+                EXPECT_GT (step.alpha, 0.0f);
+                EXPECT_LT (step.alpha, 1.0f);
+            }
+
+            sawInBetween = sawInBetween || (step.alpha > 0.0f && step.alpha < 1.0f);
+
+            if (step.alpha >= 1.0f)
+            {
+                EXPECT_GE (step.after - clickStart, 199u) << "opaque before the fade's time was up";
+                break;
+            }
+
+            if (fewestMs > 10000.0)
+            {
+                ADD_FAILURE() << "the panel never became opaque";
+                break;
+            }
+
+            if (failureCount() > failuresBefore)
+                break;   // the first wrong step says it all
         }
 
-        EXPECT_TRUE (sawInBetween);
-        EXPECT_FLOAT_EQ (panel->getAlpha(), 1.0f);
-        EXPECT_GE (juce::Time::getMillisecondCounter() - start, 150u);
-    }
+        return sawInBetween;
+    };
+
+    // Seeing the fade under way needs this thread to run a step within the
+    // 200 ms after the fade starts. A machine that stalls it for that long gets
+    // another try with the panel closed and reopened. Should every try stall,
+    // the test passes on the clock checks alone, which hold for every step
+    // taken: a stall must never turn it red.
+    const auto checkFadeIn = [&] (const char* name, juce::Component& panel, juce::Component& opener)
+    {
+        const auto failuresBefore = failureCount();
+        bool sawInBetween = false;
+        for (int attempt = 0; attempt < 20 && ! sawInBetween && failureCount() == failuresBefore; ++attempt)
+        {
+            if (attempt > 0)
+            {
+                clickOn (opener);
+                EXPECT_FALSE (panel.isVisible());
+            }
+
+            sawInBetween = openAndWatchTheFade (panel, opener);
+        }
+
+        if (! sawInBetween)
+            RecordProperty (std::string (name) + "FadeOnlySeenAfterItsEnd", "every try stalled");
+    };
+
+    checkFadeIn ("infoPanel", peer->infoPanel(), peer->infoPanelHitbox());
+
+    // Closed again, so that its outside-click closer stays out of the next fade.
+    clickOn (peer->infoPanelHitbox());
+    EXPECT_FALSE (peer->infoPanel().isVisible());
+
+    checkFadeIn ("extraPanel", peer->extraPanel(), peer->extraPanelButton());
 
     // The "+" button closes the extra panel again.
     EXPECT_EQ (peer->extraPanelButton().getButtonText(), "-");
