@@ -30,6 +30,15 @@ struct Slots : ::testing::Test
     }
 };
 
+// A valid tree padded so that the whole blob has exactly the given size.
+juce::MemoryBlock paddedBlob (size_t size)
+{
+    juce::ValueTree tree ("ZORParamsV1");
+    tree.setProperty ("pad", juce::String(), nullptr);
+    tree.setProperty ("pad", juce::String::repeatedString ("x", (int) (size - blobOf (tree).getSize())), nullptr);
+    return blobOf (tree);
+}
+
 juce::ValueTree paramsTree (std::initializer_list<std::pair<const char*, juce::var>> params)
 {
     juce::ValueTree tree ("ZORParamsV1");
@@ -152,17 +161,7 @@ TEST_F (Slots, SetSlotStateValidatesCleansAndAppliesTheActiveSlot)
 
 TEST_F (Slots, BlobSizeLimitsAndHostileBlobs)
 {
-    // A valid tree padded so that the whole blob has exactly the given size.
-    auto paddedBlob = [] (size_t size)
-    {
-        juce::ValueTree tree ("ZORParamsV1");
-        tree.setProperty ("pad", juce::String(), nullptr);
-        const auto base = blobOf (tree).getSize();
-        tree.setProperty ("pad", juce::String::repeatedString ("x", (int) (size - base)), nullptr);
-        auto blob = blobOf (tree);
-        EXPECT_EQ (blob.getSize(), size);
-        return blob;
-    };
+    EXPECT_EQ (paddedBlob (1048576).getSize(), 1048576u);
 
     // A blob is read up to 1 MiB; a slot takes one only with room left for
     // what the live state adds to it (a PARAM per parameter, rewritten values),
@@ -181,17 +180,6 @@ TEST_F (Slots, BlobSizeLimitsAndHostileBlobs)
     EXPECT_FALSE (testPeer (processor).isLoadingState.load());
     EXPECT_FALSE (testPeer (processor).isApplyingSlot.load());
 }
-
-namespace
-{
-juce::MemoryBlock blobOfSize (size_t size)
-{
-    juce::ValueTree tree ("ZORParamsV1");
-    tree.setProperty ("pad", juce::String(), nullptr);
-    tree.setProperty ("pad", juce::String::repeatedString ("x", (int) (size - blobOf (tree).getSize())), nullptr);
-    return blobOf (tree);
-}
-} // namespace
 
 // What the live state adds (the declaration, a PARAM for every parameter)
 // must never take an accepted slot past the bounds its own restore applies.
@@ -215,9 +203,9 @@ TEST (SlotReadBack, AnAcceptedSlotIsStoredReadBackAndRestored)
         { "250 tags", blobWithTags (250), false },
         { "255 tags", blobWithTags (255), false },
         { "256 tags", blobWithTags (256), false },
-        { "1 MiB - 4 KiB", blobOfSize (1048576 - 4096), true },
-        { "1 MiB - 1 KiB", blobOfSize (1048576 - 1024), either },
-        { "1 MiB", blobOfSize (1048576), false },
+        { "1 MiB - 4 KiB", paddedBlob (1048576 - 4096), true },
+        { "1 MiB - 1 KiB", paddedBlob (1048576 - 1024), either },
+        { "1 MiB", paddedBlob (1048576), false },
     };
 
     for (const auto& c : cases)
