@@ -1,5 +1,7 @@
 #include "processor/safe_xml.h"
 
+#include "processor/strict_utf8.h"
+
 #include <limits>
 
 namespace
@@ -44,9 +46,13 @@ juce::String stringFromUntrustedText (const void* data, size_t sizeInBytes)
     const auto* bytes = static_cast<const juce::uint8*> (data);
     const auto size = static_cast<int> (sizeInBytes);
 
-    // The framework converts UTF-16 into a valid string of its own.
+    // The framework converts UTF-16 into UTF-8 of its own, which is checked
+    // like any other: an unpaired surrogate gives no text.
     if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
-        return juce::String::createStringFromData (data, size);
+    {
+        auto converted = juce::String::createStringFromData (data, size);
+        return isStrictUtf8 (converted) ? converted : juce::String();
+    }
 
     auto* text = reinterpret_cast<const char*> (bytes);
     auto length = size;
@@ -57,10 +63,7 @@ juce::String stringFromUntrustedText (const void* data, size_t sizeInBytes)
         length -= 3;
     }
 
-    if (! juce::CharPointer_UTF8::isValidString (text, length))
-        return {};
-
-    return juce::String::fromUTF8 (text, length);
+    return stringFromStrictUtf8 (text, static_cast<size_t> (length));
 }
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
