@@ -59,6 +59,13 @@ public:
     juce::File resolvePresetFile (const juce::String& name) const;
     static juce::String sanitisePresetName (const juce::String& input, juce::String& error);
     static bool isReservedDeviceName (const juce::String& upperCaseName);
+
+    // A preset name is a path below the presets folder, so it can be no longer
+    // than a path the file system can store. A name from outside (a host
+    // state, a slot, the clipboard) is taken only when it is strict UTF-8 and
+    // within this bound.
+    static constexpr int maxPresetNameBytes = 4096;
+    static bool isAcceptablePresetName (const juce::String& name) noexcept;
     PresetResult saveUserPreset (const juce::String& name);
 
     static constexpr const char* presetExtension = ".bre";

@@ -1,5 +1,8 @@
 #include "processor/preset_manager.h"
 
+#include "processor/strict_utf8.h"
+
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <set>
@@ -323,6 +326,13 @@ bool PresetManager::isReservedDeviceName (const juce::String& upperCaseName)
 
     const auto number = readLeadingInteger (upperCaseName.substring (3));
     return number >= 1 && number <= 9;
+}
+
+bool PresetManager::isAcceptablePresetName (const juce::String& name) noexcept
+{
+    const auto* raw = name.toRawUTF8();
+    const auto bytes = std::strlen (raw);
+    return bytes <= static_cast<size_t> (maxPresetNameBytes) && isStrictUtf8 (raw, bytes);
 }
 
 PresetResult PresetManager::saveUserPreset (const juce::String& name)
