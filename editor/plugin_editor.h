@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "editor/finite_slider_attachment.h"
 #include "editor/look_and_feel/brevok_hitbox_lnf.h"
 #include "editor/look_and_feel/fonts.h"
 #include "editor/look_and_feel/phat_look_and_feel.h"
@@ -290,7 +291,7 @@ private:
     MsDelayForPhaseControl delayControl;
     BarButton filterPlacementButton { "FILTERS: POST", makeMontserratMediumFont (15.0f) };
 
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using SliderAttachment = FiniteSliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     std::unique_ptr<SliderAttachment> driveAttachment, amountAttachment, frequencyAttachment,
                                       inputGainAttachment, outputGainAttachment,

@@ -169,14 +169,13 @@ void ZorAudioProcessor::decodeSlotBlob (const juce::String& text, juce::MemoryBl
 
 void ZorAudioProcessor::stripNamePropertiesFromBlob (juce::MemoryBlock& blob)
 {
-    auto tree = slotTreeFromBlob (blob);
+    // The rebuilt tree holds no name properties (nor anything else we do not
+    // read); storing it rather than the block's own text keeps every stored
+    // slot in our own shape.
+    const auto tree = slotTreeFromBlob (blob, apvts);
 
-    if (! tree.isValid())
-        return;
-
-    tree.removeProperty ("isStateA", nullptr);
-    tree.removeProperty ("presetName", nullptr);
-    slotBlobFromTree (tree, blob);
+    if (tree.isValid())
+        slotBlobFromTree (tree, blob);
 }
 
 //==============================================================================

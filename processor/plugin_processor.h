@@ -119,7 +119,7 @@ private:
     juce::String writeSlotBaseline (int slot) const;
     void readSlotBaseline (int slot, const juce::XmlElement& root, const juce::String& attributeName);
     static void decodeSlotBlob (const juce::String& text, juce::MemoryBlock& out);
-    static void stripNamePropertiesFromBlob (juce::MemoryBlock& blob);
+    void stripNamePropertiesFromBlob (juce::MemoryBlock& blob);
 
     //==============================================================================
     juce::SpinLock slotStateLock;

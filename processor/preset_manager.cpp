@@ -6,7 +6,6 @@
 #include "processor/safe_xml.h"
 #include "processor/state_tree.h"
 
-#include <cmath>
 
 namespace
 {
@@ -21,9 +20,6 @@ constexpr int saveBufferBytes = 0x8000;
 
 const juce::Identifier isStateAProperty ("isStateA");
 const juce::Identifier presetNameProperty ("presetName");
-const juce::Identifier paramType ("PARAM");
-const juce::Identifier paramIdProperty ("id");
-const juce::Identifier paramValueProperty ("value");
 
 juce::String embeddedText (const char* resourceName)
 {
@@ -75,38 +71,6 @@ bool readBoundedText (const juce::File& file, juce::String& text)
 
     text = stringFromUntrustedText (data.getData(), data.getSize());
     return true;
-}
-
-// A value the parameter can take: a finite number written as nothing but a number.
-bool readFiniteNumber (const juce::var& value, float& result)
-{
-    double number = 0.0;
-
-    if (value.isString())
-    {
-        const auto text = value.toString().trim();
-        auto p = text.getCharPointer();
-
-        if (! text.containsAnyOf ("0123456789"))
-            return false;
-
-        const auto start = p;
-        number = juce::CharacterFunctions::readDoubleValue (p);
-
-        if (p == start || ! p.isEmpty())
-            return false;
-    }
-    else if (value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
-    {
-        number = static_cast<double> (value);
-    }
-    else
-    {
-        return false;
-    }
-
-    result = static_cast<float> (number);
-    return std::isfinite (result);
 }
 
 // Raises the processor's loading flags for the duration of a state
@@ -202,8 +166,7 @@ bool PresetManager::isValidPresetText (const juce::String& text) const
     if (xml == nullptr)
         return false;
 
-    const auto tree = treeFromUntrustedXml (*xml);
-    return tree.isValid() && tree.getType() == apvts.state.getType();
+    return parameterTreeFromUntrustedXml (*xml, apvts).isValid();
 }
 
 juce::StringArray PresetManager::listFactoryPresets() const
@@ -307,25 +270,6 @@ bool PresetManager::loadDefaultPreset()
 }
 
 //==============================================================================
-void PresetManager::replaceUnusableParameterValues (juce::ValueTree& tree) const
-{
-    for (auto child : tree)
-    {
-        if (! child.hasType (paramType) || ! child.hasProperty (paramValueProperty))
-            continue;
-
-        auto* parameter = apvts.getParameter (child.getProperty (paramIdProperty).toString());
-
-        if (parameter == nullptr)
-            continue;
-
-        float value = 0.0f;
-
-        if (! readFiniteNumber (child.getProperty (paramValueProperty), value))
-            child.setProperty (paramValueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
-    }
-}
-
 juce::String PresetManager::presetNameForFile (const juce::File& file) const
 {
     return withoutPresetExtension (file.getRelativePathFrom (presetsRoot).replace ("\\", "/"));
@@ -348,21 +292,15 @@ bool PresetManager::loadPresetFile (const juce::File& file, bool keepLiveBypass)
     if (xml == nullptr)
         return false;
 
-    auto tree = treeFromUntrustedXml (*xml);
+    // Rebuilt in our own shape: the names "isStateA" and "presetName" and
+    // anything else a file may carry beside the parameters are left behind.
+    auto tree = parameterTreeFromUntrustedXml (*xml, apvts);
 
-    if (! tree.isValid() || tree.getType() != apvts.state.getType())
+    if (! tree.isValid())
         return false;
-
-    tree.removeProperty (isStateAProperty, nullptr);
-    tree.removeProperty (presetNameProperty, nullptr);
-    replaceUnusableParameterValues (tree);
 
     if (keepLiveBypass)
         copyParamFromTree (apvts.copyState(), tree, ParamIDs::bypassOn);
-
-    // The loaded state becomes the active slot's: it must be one a slot can store.
-    if (! readsBackAsSlot (tree, apvts))
-        return false;
 
     {
         const ScopedLoadFlags flags (loadingFlag, applyingFlag);

@@ -61,10 +61,10 @@ public:
     static bool isReservedDeviceName (const juce::String& upperCaseName);
 
     // A preset name is a path below the presets folder, so it can be no longer
-    // than a path the file system can store. A name from outside (a host
+    // than a path every system we run on can store (1024 bytes on macOS). A name from outside (a host
     // state, a slot, the clipboard) is taken only when it is strict UTF-8 and
     // within this bound.
-    static constexpr int maxPresetNameBytes = 4096;
+    static constexpr int maxPresetNameBytes = 1024;
     static bool isAcceptablePresetName (const juce::String& name) noexcept;
     PresetResult saveUserPreset (const juce::String& name);
 
@@ -101,7 +101,6 @@ private:
     static bool hasPresetExtension (const juce::String& fileName);
     static juce::String withoutPresetExtension (const juce::String& name);
     static juce::File presetFileIn (const juce::File& folder, const juce::String& name);
-    void replaceUnusableParameterValues (juce::ValueTree& tree) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

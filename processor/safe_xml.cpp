@@ -2,6 +2,7 @@
 
 #include "processor/strict_utf8.h"
 
+#include <cstring>
 #include <limits>
 
 namespace
@@ -25,7 +26,78 @@ bool containsProcessingInstructionAfterDeclaration (const juce::String& text)
 
     return rest.indexOf (juce::CharPointer_ASCII ("<?")) >= 0;
 }
+
+bool startsWithIgnoringCase (const char* text, const char* end, const char* prefix)
+{
+    for (; *prefix != 0; ++text, ++prefix)
+        if (text == end || juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) *text) != *prefix)
+            return false;
+
+    return true;
+}
+
+// Length of the digits of a numeric reference (after "&#" or "&#x") when a ';'
+// ends them and their value is a Unicode scalar value; 0 otherwise. The digit
+// limits are the parser's own.
+size_t numericReferenceLength (const char* text, const char* end, bool hexadecimal)
+{
+    const size_t maxDigits = hexadecimal ? 8 : 12;
+    const juce::int64 base = hexadecimal ? 16 : 10;
+    juce::int64 codePoint = 0;
+    size_t digits = 0;
+
+    for (; text + digits < end && text[digits] != ';'; ++digits)
+    {
+        const auto digit = hexadecimal ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) text[digits])
+                                       : (text[digits] >= '0' && text[digits] <= '9' ? text[digits] - '0' : -1);
+
+        if (digit < 0 || digits >= maxDigits)
+            return 0;
+
+        codePoint = codePoint * base + digit;
+    }
+
+    const bool terminated = text + digits < end;
+    return terminated && digits > 0 && isUnicodeScalarValue (codePoint) ? digits : 0;
+}
+
+// True when the text after an '&' is a reference the parser reads as exactly
+// one character that strict UTF-8 can hold.
+bool isReadableReference (const char* text, const char* end)
+{
+    for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        if (startsWithIgnoringCase (text, end, name))
+            return true;
+
+    if (text == end || *text != '#')
+        return false;
+
+    ++text;
+    const bool hexadecimal = text < end && (*text == 'x' || *text == 'X');
+    return numericReferenceLength (hexadecimal ? text + 1 : text, end, hexadecimal) > 0;
+}
 } // namespace
+
+bool holdsOnlyBoundedReferences (const juce::String& text)
+{
+    const auto* begin = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
+    const auto* end = begin + size;
+    size_t references = 0;
+
+    for (const auto* p = begin; p < end; ++p)
+    {
+        if (*p != '&')
+            continue;
+
+        if (! isReadableReference (p + 1, end))
+            return false;
+
+        ++references;
+    }
+
+    return references == 0 || references <= maxUntrustedXmlReferenceWork / size;
+}
 
 bool holdsMoreTagsThan (const juce::String& text, int maxTags)
 {
@@ -84,6 +156,9 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
     if (text.containsIgnoreCase ("<!DOCTYPE"))
         return nullptr;
 
+    if (! holdsOnlyBoundedReferences (text))
+        return nullptr;
+
     return juce::XmlDocument (text).getDocumentElement();
 }
 
@@ -105,7 +180,11 @@ std::unique_ptr<juce::XmlElement> getXmlFromUntrustedBinary (const void* data, s
     if (storedLength <= 0)
         return nullptr;
 
-    const auto length = juce::jmin (sizeInBytes - headerSize, static_cast<size_t> (storedLength));
+    // The text ends at its terminating zero, as the framework reads it.
+    const auto* text = bytes + headerSize;
+    const auto available = juce::jmin (sizeInBytes - headerSize, static_cast<size_t> (storedLength));
+    const auto* terminator = static_cast<const char*> (std::memchr (text, 0, available));
+    const auto length = terminator != nullptr ? static_cast<size_t> (terminator - text) : available;
 
-    return parseUntrustedXml (stringFromUntrustedText (bytes + headerSize, length));
+    return parseUntrustedXml (stringFromUntrustedText (text, length));
 }

@@ -7,8 +7,13 @@
 
 namespace
 {
+// A name from outside that is not one a preset can have (too long, or not
+// strict UTF-8) names the default preset, as a missing one does.
 juce::String cleanPresetName (const juce::String& name)
 {
+    if (! PresetManager::isAcceptablePresetName (name))
+        return factoryDefaultPresetName;
+
     const auto trimmed = name.trim();
     return trimmed.isEmpty() ? juce::String (factoryDefaultPresetName) : trimmed;
 }
@@ -17,12 +22,12 @@ juce::String cleanPresetName (const juce::String& name)
 //==============================================================================
 bool ZorAudioProcessor::isValidSlotTree (const juce::ValueTree& tree) const
 {
-    return tree.isValid() && tree.getType() == apvts.state.getType() && readsBackAsSlot (tree, apvts);
+    return tree.isValid() && tree.getType() == apvts.state.getType();
 }
 
 bool ZorAudioProcessor::isValidSlotState (const juce::MemoryBlock& blob) const
 {
-    return isValidSlotTree (slotTreeFromBlob (blob));
+    return isValidSlotTree (slotTreeFromBlob (blob, apvts));
 }
 
 //==============================================================================
@@ -43,7 +48,7 @@ bool ZorAudioProcessor::applySlotStateLocked (const juce::MemoryBlock& blob)
         ~FinishOnExit() { owner.finishStateLoad(); }
     } finishOnExit { *this };
 
-    auto incoming = slotTreeFromBlob (blob);
+    auto incoming = slotTreeFromBlob (blob, apvts);
 
     if (! isValidSlotTree (incoming))
         return false;
@@ -53,7 +58,6 @@ bool ZorAudioProcessor::applySlotStateLocked (const juce::MemoryBlock& blob)
     migrateFilterOffSentinels (incoming);
     removeInstanceOnlyData (incoming);
     copyParamFromTree (live, incoming, ParamIDs::bypassOn);
-    replaceNonFiniteParamValues (incoming, apvts);
 
     apvts.replaceState (incoming);
     return true;
@@ -172,7 +176,7 @@ bool ZorAudioProcessor::getSlotStateTree (int slot, juce::ValueTree& out)
     if (! getSlotState (slot, blob))
         return false;
 
-    auto tree = slotTreeFromBlob (blob);
+    auto tree = slotTreeFromBlob (blob, apvts);
 
     if (! isValidSlotTree (tree))
         return false;
@@ -187,7 +191,7 @@ bool ZorAudioProcessor::setSlotState (int slot, const juce::MemoryBlock& blob)
     const juce::ScopedLock operation (slotOperationLock);
     slot = clampSlot (slot);
 
-    auto tree = slotTreeFromBlob (blob);
+    auto tree = slotTreeFromBlob (blob, apvts);
 
     if (! isValidSlotTree (tree))
         return false;

@@ -4,6 +4,7 @@
 #include "processor/safe_xml.h"
 
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -98,23 +99,6 @@ void resetParamValuesToDefaults (juce::ValueTree& tree, juce::AudioProcessorValu
     });
 }
 
-void replaceNonFiniteParamValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
-{
-    for (auto child : tree)
-    {
-        if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
-            continue;
-
-        const auto value = static_cast<double> (child.getProperty (valueProperty));
-
-        if (std::isfinite (value))
-            continue;
-
-        if (auto* parameter = state.getParameter (child.getProperty (idProperty).toString()))
-            child.setProperty (valueProperty, defaultRealValue (*parameter), nullptr);
-    }
-}
-
 void migrateFilterOffSentinels (juce::ValueTree& tree)
 {
     if (! tree.isValid() || tree.hasProperty (sentinelVersionProperty))
@@ -149,86 +133,88 @@ bool slotBlobFromLiveTree (juce::ValueTree& tree, juce::MemoryBlock& out)
 
 namespace
 {
-// Depth is bounded by the parser's tag limit.
-void dropTextElements (juce::XmlElement& xml)
+// A parameter's value as read from untrusted XML: finite and inside its range.
+double usableRealValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
 {
-    xml.deleteAllTextElements();
+    double value = 0.0;
 
-    for (auto* child : xml.getChildIterator())
-        dropTextElements (*child);
+    if (! readFiniteNumber (text, value))
+        return defaultRealValue (parameter);
+
+    const auto& range = parameter.getNormalisableRange();
+    return juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), value) + 0.0; // no "-0"
 }
 
-// The framework turns a "base64:" attribute into a block of the size written in
-// front of its payload, allocated before anything is decoded: forty bytes can
-// ask for gigabytes, or for more than can ever be had (an exception out of the
-// host's call).
-bool holdsBinaryAttribute (const juce::XmlElement& xml)
+juce::ValueTree makeParam (const juce::RangedAudioParameter& parameter, double value)
 {
-    for (int i = 0; i < xml.getNumAttributes(); ++i)
-        if (xml.getAttributeName (i).startsWith ("base64:"))
-            return true;
-
-    for (const auto* child : xml.getChildIterator())
-        if (holdsBinaryAttribute (*child))
-            return true;
-
-    return false;
-}
-
-// What the framework writes at most in place of a value it rewrites: a float
-// as a double's shortest text, sign and exponent included.
-constexpr size_t maxValueTextGrowthBytes = 32;
-
-// The framework binds each parameter to the child whose "id" names it,
-// whatever the child's type, and appends a PARAM for each parameter left over,
-// which then takes its default.
-void addParamsForUnnamedParameters (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state)
-{
-    for (const auto* parameter : state.processor.getParameters())
-    {
-        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr || tree.getChildWithProperty (idProperty, ranged->paramID).isValid())
-            continue;
-
-        juce::ValueTree param (paramType);
-        param.setProperty (idProperty, ranged->paramID, nullptr);
-        param.setProperty (valueProperty, ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
-        tree.appendChild (param, nullptr);
-    }
+    juce::ValueTree param (paramType);
+    param.setProperty (idProperty, parameter.paramID, nullptr);
+    param.setProperty (valueProperty, value, nullptr);
+    return param;
 }
 } // namespace
 
-juce::ValueTree treeFromUntrustedXml (juce::XmlElement& xml)
+bool readFiniteNumber (const juce::String& text, double& result)
 {
-    if (holdsBinaryAttribute (xml))
-        return {};
+    const auto trimmed = text.trim();
 
-    dropTextElements (xml);
-    return juce::ValueTree::fromXml (xml);
-}
-
-bool readsBackAsSlot (const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state)
-{
-    auto live = tree.createCopy();
-    addParamsForUnnamedParameters (live, state);
-
-    juce::MemoryBlock blob;
-
-    if (! slotBlobFromLiveTree (live, blob))
+    if (! trimmed.containsAnyOf ("0123456789"))
         return false;
 
-    const auto valueGrowth = maxValueTextGrowthBytes * static_cast<size_t> (state.processor.getParameters().size());
-    return blob.getSize() + valueGrowth <= maxSlotBlobBytes && slotTreeFromBlob (blob).isValid();
+    auto p = trimmed.getCharPointer();
+    const auto start = p;
+    const auto number = juce::CharacterFunctions::readDoubleValue (p);
+
+    if (p == start || ! p.isEmpty() || ! std::isfinite (number))
+        return false;
+
+    result = number;
+    return true;
 }
 
-juce::ValueTree slotTreeFromBlob (const juce::MemoryBlock& blob)
+juce::ValueTree parameterTreeFromUntrustedXml (const juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& state)
+{
+    const auto type = state.state.getType();
+
+    if (xml.getTagName() != type.toString())
+        return {};
+
+    juce::ValueTree tree (type);
+
+    if (xml.hasAttribute (sentinelVersionProperty.toString()))
+        tree.setProperty (sentinelVersionProperty, 1, nullptr);
+
+    // Each lookup below walks one element's attributes once; every element is
+    // visited once, so the work stays linear in the size of the XML.
+    std::set<const juce::RangedAudioParameter*> named;
+
+    for (const auto* child : xml.getChildIterator())
+    {
+        if (child->getTagName() != paramType.toString())
+            continue;
+
+        const auto* parameter = state.getParameter (child->getStringAttribute (idProperty.toString()));
+
+        if (parameter != nullptr && named.insert (parameter).second)
+            tree.appendChild (makeParam (*parameter, usableRealValue (*parameter, child->getStringAttribute (valueProperty.toString()))),
+                              nullptr);
+    }
+
+    for (const auto* processorParameter : state.processor.getParameters())
+        if (const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (processorParameter))
+            if (named.insert (parameter).second)
+                tree.appendChild (makeParam (*parameter, defaultRealValue (*parameter)), nullptr);
+
+    return tree;
+}
+
+juce::ValueTree slotTreeFromBlob (const juce::MemoryBlock& blob, const juce::AudioProcessorValueTreeState& state)
 {
     if (blob.getSize() == 0 || blob.getSize() > maxSlotBlobBytes)
         return {};
 
     if (const auto xml = getXmlFromUntrustedBinary (blob.getData(), blob.getSize()))
-        return treeFromUntrustedXml (*xml);
+        return parameterTreeFromUntrustedXml (*xml, state);
 
     return {};
 }

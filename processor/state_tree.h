@@ -23,10 +23,6 @@ bool copyParamFromTree (const juce::ValueTree& source, juce::ValueTree& target, 
 // Sets every PARAM that names a known parameter to that parameter's default.
 void resetParamValuesToDefaults (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state);
 
-// Gives every PARAM whose value is not a finite number the parameter's default,
-// so a damaged state can never push NaN or infinity into a parameter.
-void replaceNonFiniteParamValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state);
-
 // Trees written before the filters' Off values moved (hpfHz 10 -> 0,
 // lpfHz 20000 -> 20001) lack "filterOffSentinelsVersion"; converts them.
 void migrateFilterOffSentinels (juce::ValueTree& tree);
@@ -37,12 +33,24 @@ void migrateFilterOffSentinels (juce::ValueTree& tree);
 // does.
 void copySlotBlob (const juce::MemoryBlock& source, juce::MemoryBlock& target);
 
-// The tree of parsed untrusted XML, or an invalid tree when an element holds an
-// attribute the framework would read as binary data ("base64:" names, which
-// none of our formats writes). A tree holds no text: text between elements
-// (which none of our formats writes either) is dropped, as the framework drops
-// it, but before the framework is asked to convert it.
-juce::ValueTree treeFromUntrustedXml (juce::XmlElement& xml);
+// The parameter-state tree that parsed untrusted XML stands for, rebuilt in
+// exactly the shape we write ourselves: the state's type (the root's tag must
+// equal it exactly), "filterOffSentinelsVersion" when the root carries it, and
+// one PARAM per parameter, nothing else. A parameter takes the value of the
+// first PARAM child that names it when that value is a finite number (written
+// as nothing but a number), forced into the parameter's range; otherwise its
+// default. PARAMs keep the order in which the XML names them; parameters it
+// does not name follow in the processor's order. An invalid tree when the
+// root's tag is not the state's type.
+//
+// Nothing else of the XML survives, so nothing we store or write back can
+// carry an element, attribute or value we would not have written, and what is
+// stored is always small enough to be read again.
+juce::ValueTree parameterTreeFromUntrustedXml (const juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& state);
+
+// A finite number written as nothing but a number (white space around it
+// aside); false for anything else, "nan" and "inf" included.
+bool readFiniteNumber (const juce::String& text, double& result);
 
 // The tree's XML in the binary wrapper; false and an empty block on failure.
 bool slotBlobFromTree (const juce::ValueTree& tree, juce::MemoryBlock& out);
@@ -52,13 +60,6 @@ bool slotBlobFromTree (const juce::ValueTree& tree, juce::MemoryBlock& out);
 // the tree it is given.
 bool slotBlobFromLiveTree (juce::ValueTree& tree, juce::MemoryBlock& out);
 
-// True when a tree about to replace the parameter state will, once captured
-// from the live state as a slot blob, be read again by slotTreeFromBlob. The
-// framework adds a PARAM for every parameter the tree does not name and
-// rewrites values, so a tree that is itself just within the bounds on tags and
-// bytes could otherwise give a slot (and a host state) that cannot be restored.
-bool readsBackAsSlot (const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state);
-
-// The tree inside a blob of 1 byte to 1 MiB (bounded, tag-counted parse), or
-// an invalid tree. The type is not checked.
-juce::ValueTree slotTreeFromBlob (const juce::MemoryBlock& blob);
+// The rebuilt parameter-state tree inside a blob of 1 byte to 1 MiB (bounded,
+// checked parse), or an invalid tree when there is none of the state's type.
+juce::ValueTree slotTreeFromBlob (const juce::MemoryBlock& blob, const juce::AudioProcessorValueTreeState& state);

@@ -3,6 +3,8 @@
 #include "editor_test_support.h"
 #include "snapshot_helper.h"
 
+#include <cmath>
+#include <limits>
 #include <thread>
 
 using namespace editor_test;
@@ -283,4 +285,43 @@ TEST_F (EditorWindow, ShortcutsButtonFlipsTheSwitchAndItsColours)
     clickOn (peer->shortcuts());
     EXPECT_TRUE (processor->uiShortcutsEnabled.load());
     EXPECT_EQ (peer->shortcuts().customBackgroundColour, juce::Colour (0xFFD368AC));
+}
+
+// A VST3 host may send a parameter NaN; the framework's client passes it on and
+// tells the parameter's listeners. No control may take it: a slider given NaN
+// re-posts its value for as long as the window is open.
+TEST_F (EditorWindow, ANaNFromTheHostLeavesEveryControlSettled)
+{
+    struct ChangeCounter : juce::Value::Listener
+    {
+        void valueChanged (juce::Value&) override { ++changes; }
+        int changes = 0;
+    };
+
+    juce::Slider* sliders[] = { &peer->driveKnob(), &peer->amountKnob(), &peer->frequencyKnob(), &peer->hpfKnob(),
+                                &peer->mixKnob(), &peer->lpfKnob(), &peer->inputSlider(), &peer->outputSlider() };
+    ChangeCounter counters[std::size (sliders)];
+
+    for (size_t i = 0; i < std::size (sliders); ++i)
+        sliders[i]->getValueObject().addListener (&counters[i]);
+
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (auto* parameter : processor->getParameters())
+    {
+        parameter->setValue (nan);
+        parameter->sendValueChangedMessageToListeners (nan);
+    }
+
+    pump (300);
+    tick();
+    pump (100);
+
+    for (size_t i = 0; i < std::size (sliders); ++i)
+    {
+        SCOPED_TRACE (sliders[i]->getName());
+        EXPECT_TRUE (std::isfinite (sliders[i]->getValue()));
+        EXPECT_LE (counters[i].changes, 2) << "the slider keeps re-posting its value";
+        sliders[i]->getValueObject().removeListener (&counters[i]);
+    }
 }

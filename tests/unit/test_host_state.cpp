@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -370,10 +371,9 @@ TEST (HostState, NonFiniteValuesInASlotGiveTheDefault)
     EXPECT_FLOAT_EQ (real (target, ParamIDs::zorAmount), 0.5f);
 }
 
-// The restore takes a slot only when what it will store of it reads back: a
-// slot that the live state would take past the parser's tag bound is left
-// empty, like one that does not decode.
-TEST (HostState, ASlotThatWouldNotReadBackIsLeftEmpty)
+// A slot past the parser's tag bound is left empty, like one that does not
+// decode.
+TEST (HostState, ARefusedSlotIsLeftEmpty)
 {
     TwoSlotSource source;
 
@@ -384,7 +384,7 @@ TEST (HostState, ASlotThatWouldNotReadBackIsLeftEmpty)
         SCOPED_TRACE (element);
         const int refused = juce::String (element) == "STATE_A" ? 0 : 1;
         auto root = source.stateXml();
-        root->getChildByName (element)->getFirstChildElement()->setText (blobWithTags (255).toBase64Encoding());
+        root->getChildByName (element)->getFirstChildElement()->setText (blobWithTags (257).toBase64Encoding());
 
         ZorAudioProcessor target;
         restore (target, blockOf (*root));
@@ -458,4 +458,115 @@ TEST (HostState, StateCallsDuringSwitchesNeverMixTheSlots)
     ASSERT_TRUE (processor.getSlotState (1, b));
     EXPECT_NEAR (paramValueText (treeOf (a), ParamIDs::zorAmount).getFloatValue(), 0.2f, 1.0e-6f);
     EXPECT_NEAR (paramValueText (treeOf (b), ParamIDs::zorAmount).getFloatValue(), 0.7f, 1.0e-6f);
+}
+
+// A slot's preset name from a host state is taken only when it is one a
+// preset can have: strict UTF-8 and no longer than a preset path can be.
+// Anything else names the default preset, as a missing name does; a reference
+// the parser would turn into something other than a character refuses the
+// block as a whole.
+TEST (HostState, NamesFromOutsideAreStrictAndBounded)
+{
+    const auto bytes = [] (std::initializer_list<int> values)
+    {
+        juce::String text;
+        for (auto b : values)
+            text += juce::String::charToString ((juce::juce_wchar) b);
+        return text;
+    };
+
+    const auto longest = juce::String ("User/") + juce::String::repeatedString ("n", PresetManager::maxPresetNameBytes - 5);
+    const auto guitar = juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb8"));
+
+    const struct
+    {
+        juce::String name;
+        juce::String restored;
+    } cases[] = {
+        { longest, longest },
+        { longest + "n", factoryDefaultPresetName },
+        { "User/" + juce::String::repeatedString (guitar, 254), "User/" + juce::String::repeatedString (guitar, 254) },
+        { "User/" + juce::String::repeatedString (guitar, 255), factoryDefaultPresetName },
+        { juce::String::repeatedString ("x", 1000000), factoryDefaultPresetName },
+        { juce::String::repeatedString ("/", 100000), factoryDefaultPresetName },
+        { "User/" + bytes ({ 0xe9 }), "User/" + bytes ({ 0xe9 }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name.substring (0, 40));
+        TwoSlotSource source;
+        auto root = source.stateXml();
+        root->setAttribute ("slotPresetB", c.name);
+
+        ZorAudioProcessor target;
+        restore (target, blockOf (*root));
+        juce::String names[2];
+        target.getCurrentPresetNames (names[0], names[1]);
+        EXPECT_EQ (names[1], c.restored);
+    }
+
+    // Written by hand, as no writer of ours would: a reference to a code point
+    // past Unicode or to a surrogate, or raw bytes that are not UTF-8.
+    for (const juce::String attribute : { "slotPresetA=\"&#x400000;\"", "slotPresetA=\"&#x80000000;\"", "slotPresetA=\"&#xD800;\"",
+                                          "slotPresetA=\"&#0;\"", "slotPresetA=\"a & b\"" })
+    {
+        SCOPED_TRACE (attribute);
+        TwoSlotSource source;
+        auto text = source.stateXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        text = text.replace ("slotPresetA=\"Factory/Default\"", attribute);
+        ASSERT_TRUE (text.contains (attribute));
+
+        ZorAudioProcessor target;
+        const auto before = snapshot (target);
+        restore (target, blobOfText (text));
+        EXPECT_EQ (snapshot (target), before);
+    }
+
+    {
+        TwoSlotSource source;
+        auto text = source.stateXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        juce::MemoryBlock block = blobOfText (text);
+        auto* raw = static_cast<char*> (block.getData());
+        auto* at = std::strstr (raw + 8, "Factory/Default");
+        ASSERT_NE (at, nullptr);
+        at[0] = '\xc0'; // an overlong form of NUL: C0 80
+        at[1] = '\x80';
+
+        ZorAudioProcessor target;
+        const auto before = snapshot (target);
+        restore (target, block);
+        EXPECT_EQ (snapshot (target), before);
+    }
+}
+
+// The largest state we write, with both names at their bound in the characters
+// that take the most room once written, is one we read back, again and again.
+TEST (HostState, TheLargestStateWeWriteIsOneWeRead)
+{
+    const auto guitar = juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb8"));
+    const auto e = juce::String (juce::CharPointer_UTF8 ("\xc3\xa9"));
+
+    for (const auto& character : { juce::String ("\""), juce::String ("&"), juce::String ("\t"), e, guitar })
+    {
+        const auto count = (PresetManager::maxPresetNameBytes - 6) / (int) character.getNumBytesAsUTF8();
+        const auto name = "User/" + juce::String::repeatedString (character, count) + "x";
+        SCOPED_TRACE (count);
+
+        TwoSlotSource source;
+        source.processor.setCurrentPresetNames (name, name);
+
+        juce::MemoryBlock block;
+        source.processor.getStateInformation (block);
+        ASSERT_LE (block.getSize(), 4194304u);
+
+        for (int generation = 0; generation < 2; ++generation)
+        {
+            ZorAudioProcessor target;
+            restore (target, block);
+            EXPECT_EQ (namesOf (target), name + "|" + name);
+            EXPECT_FLOAT_EQ (real (target, ParamIDs::zorAmount), 0.2f);
+            target.getStateInformation (block);
+        }
+    }
 }

@@ -229,14 +229,12 @@ size_t peakResidentBytes()
 // The framework reads an attribute named "base64:..." as binary data and
 // allocates the byte count in front of its payload before decoding anything:
 // "-1." asks for SIZE_MAX (an exception out of the host's call), "1000000000."
-// for a gigabyte, "3500000." for enough to take the next host state past its
-// limit. Text that holds one is not ours, on whichever path it comes in.
-TEST (HostileInput, BinaryAttributesAreRefusedOnEveryPath)
+// for a gigabyte. On every path such an attribute is left behind unread, and
+// nothing we store or write afterwards carries it.
+TEST (HostileInput, BinaryAttributesAreNeverDecoded)
 {
     ZorAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
-    processor.setCurrentPresetName (0, "Marker");
-    const auto before = processor.apvts.copyState().toXmlString();
 
     const auto folder = juce::File::createTempFile ("zor-binary-attributes");
     ASSERT_TRUE (folder.createDirectory());
@@ -246,38 +244,42 @@ TEST (HostileInput, BinaryAttributesAreRefusedOnEveryPath)
 
     for (const juce::String size : { "-1.", "1000000000.", "3500000." })
     {
-        for (const auto& text : { "<ZORParamsV1 base64:x=\"" + size + "\"/>",
+        for (const auto& text : { "<ZORParamsV1 base64:x=\"" + size + "\"><PARAM id=\"zorAmount\" value=\"0.1\"/></ZORParamsV1>",
                                   "<ZORParamsV1><PARAM id=\"zorAmount\" value=\"0.1\" base64:x=\"" + size + "\"/></ZORParamsV1>" })
         {
             SCOPED_TRACE (text);
             const auto blob = wrapAsBinaryXml ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
 
             // Paste.
-            EXPECT_FALSE (processor.isValidSlotState (blob));
-            EXPECT_FALSE (processor.setSlotState (0, blob));
-            EXPECT_FALSE (processor.setSlotState (1, blob));
+            EXPECT_TRUE (processor.isValidSlotState (blob));
+            EXPECT_TRUE (processor.setSlotState (0, blob));
+            EXPECT_TRUE (processor.setSlotState (1, blob));
 
             // Preset file.
             ASSERT_TRUE (file.replaceWithText (text));
-            EXPECT_FALSE (processor.presetManager->loadPresetFile (file));
+            EXPECT_TRUE (processor.presetManager->loadPresetFile (file));
 
             // Host state, the blob in both slots.
             juce::XmlElement root ("ZORStateV1");
-            root.setAttribute ("slotPresetA", "Crafted");
             root.createNewChildElement ("STATE_A")->addTextElement (blob.toBase64Encoding());
             root.createNewChildElement ("STATE_B")->addTextElement (blob.toBase64Encoding());
             juce::MemoryBlock state;
             juce::AudioProcessor::copyXmlToBinary (root, state);
             processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+            EXPECT_NEAR (processor.apvts.getParameter (ParamIDs::zorAmount)->convertFrom0to1 (
+                             processor.apvts.getParameter (ParamIDs::zorAmount)->getValue()), 0.1f, 1.0e-6f);
         }
     }
 
-    EXPECT_EQ (processor.apvts.copyState().toXmlString(), before);
-    juce::String names[2];
-    processor.getCurrentPresetNames (names[0], names[1]);
-    EXPECT_EQ (names[0], "Marker");
-
     EXPECT_LT (peakResidentBytes() - peakBefore, size_t (64) << 20);
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        juce::MemoryBlock stored;
+        ASSERT_TRUE (processor.getSlotState (slot, stored));
+        EXPECT_FALSE (stored.toString().contains ("base64")) << "slot " << slot;
+    }
 
     folder.deleteRecursively();
 }
@@ -318,4 +320,149 @@ TEST (HostileInput, RandomPresetNamesStayInsideTheUserFolder)
 
     const auto userFiles = presets.userDir.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no).size();
     EXPECT_EQ (home.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no).size(), filesBefore + userFiles);
+}
+
+namespace
+{
+// The same slot text through each way in: a host state (both slots), a paste
+// into the active slot, and a preset file.
+struct EveryEntryPoint
+{
+    ZorAudioProcessor processor;
+    juce::File file = juce::File::createTempFile ("zor-crafted.bre");
+
+    EveryEntryPoint() { processor.prepareToPlay (48000.0, 256); }
+    ~EveryEntryPoint() { file.deleteFile(); }
+
+    static juce::MemoryBlock slotBlob (const juce::String& text)
+    {
+        return wrapAsBinaryXml ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
+    }
+
+    void throughHostState (const juce::String& text)
+    {
+        juce::XmlElement root ("ZORStateV1");
+        root.createNewChildElement ("STATE_A")->addTextElement (slotBlob (text).toBase64Encoding());
+        root.createNewChildElement ("STATE_B")->addTextElement (slotBlob (text).toBase64Encoding());
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (root, state);
+        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    }
+
+    bool throughPaste (const juce::String& text) { return processor.setSlotState (processor.isStateA ? 0 : 1, slotBlob (text)); }
+
+    bool throughPresetFile (const juce::String& text)
+    {
+        return file.replaceWithText (text) && processor.presetManager->loadPresetFile (file);
+    }
+
+    float real (const char* id)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        return p->convertFrom0to1 (p->getValue());
+    }
+
+    // Everything we would write of the instance now: both slots of the host
+    // state and a saved preset.
+    juce::String everythingWeWrite()
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        juce::String text;
+
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            juce::MemoryBlock blob;
+            if (processor.getSlotState (slot, blob))
+                text << blob.toString();
+        }
+
+        const auto saved = file.getSiblingFile ("zor-saved.bre");
+        EXPECT_EQ (processor.presetManager->savePreset (saved).code, PresetResult::ok);
+        text << saved.loadFileAsString();
+        saved.deleteFile();
+        return text;
+    }
+};
+} // namespace
+
+// The framework binds a parameter to any child whose "id" names it, whatever
+// the child's type; a value reaches a parameter only from its own PARAM, only
+// as a finite number and only inside the parameter's range.
+TEST (HostileInput, ValuesReachParametersOnlyThroughTheirOwnPARAM)
+{
+    const struct
+    {
+        const char* child;
+        float expectedDrive;
+    } cases[] = {
+        { "<X id=\"zorDriveDb\" value=\"nan\"/>", 18.0f },
+        { "<X id=\"zorDriveDb\" value=\"30\"/>", 18.0f },
+        { "<PARAM id=\"zorDriveDb\" value=\"nan\"/>", 18.0f },
+        { "<PARAM id=\"zorDriveDb\" value=\"-inf\"/>", 18.0f },
+        { "<PARAM id=\"zorDriveDb\" value=\"12dB\"/>", 18.0f },
+        { "<PARAM id=\"zorDriveDb\" value=\"1e39\"/>", 36.0f },
+        { "<PARAM id=\"zorDriveDb\" value=\"-1e300\"/>", 0.0f },
+        { "<PARAM id=\"zorDriveDb\" value=\"-0\"/>", 0.0f },
+        { "<PARAM id=\"zorDriveDb\" value=\" 7.5 \"/>", 7.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.child);
+        const auto text = juce::String ("<ZORParamsV1 filterOffSentinelsVersion=\"1\"><PARAM id=\"zorAmount\" value=\"0.3\"/>")
+                          + c.child + "</ZORParamsV1>";
+
+        for (int path = 0; path < 3; ++path)
+        {
+            SCOPED_TRACE (path);
+            EveryEntryPoint entry;
+
+            if (path == 0)
+                entry.throughHostState (text);
+            else
+                ASSERT_TRUE (path == 1 ? entry.throughPaste (text) : entry.throughPresetFile (text));
+
+            EXPECT_FLOAT_EQ (entry.real (ParamIDs::zorAmount), 0.3f);
+            EXPECT_FLOAT_EQ (entry.real (ParamIDs::zorDriveDb), c.expectedDrive);
+            expectFiniteParameters (entry.processor);
+
+            const auto written = entry.everythingWeWrite();
+            EXPECT_FALSE (written.contains ("<X")) << "a crafted child is carried on";
+            EXPECT_FALSE (written.containsIgnoreCase ("nan") || written.containsIgnoreCase ("inf"));
+        }
+    }
+}
+
+// The parser keeps both of two equal attribute names; the value tree reads the
+// first, the writer keeps the last. A load applies what a save of it writes.
+TEST (HostileInput, RepeatedAttributesLoadAsTheyAreSaved)
+{
+    for (const auto* child : { "<PARAM id=\"zorDriveDb\" value=\"30.0\" value=\"0.0\"/>",
+                               "<PARAM id=\"zorDriveDb\" id=\"zorFreq\" value=\"30.0\"/>" })
+    {
+        SCOPED_TRACE (child);
+        EveryEntryPoint entry;
+        const auto text = juce::String ("<ZORParamsV1 filterOffSentinelsVersion=\"1\">") + child + "</ZORParamsV1>";
+        ASSERT_TRUE (entry.throughPresetFile (text));
+        const auto loaded = entry.real (ParamIDs::zorDriveDb);
+        const auto frequency = entry.real (ParamIDs::zorFreq);
+        EXPECT_FLOAT_EQ (loaded, 30.0f);
+
+        // Saved and loaded again.
+        ASSERT_EQ (entry.processor.presetManager->savePreset (entry.file).code, PresetResult::ok);
+        entry.processor.setCurrentPresetName (0, "Other");
+        ASSERT_TRUE (entry.processor.presetManager->loadPresetFile (entry.file));
+        EXPECT_FLOAT_EQ (entry.real (ParamIDs::zorDriveDb), loaded);
+        EXPECT_FLOAT_EQ (entry.real (ParamIDs::zorFreq), frequency);
+
+        // Through the host state, the slot still matches what was loaded.
+        juce::MemoryBlock state;
+        entry.processor.getStateInformation (state);
+        ZorAudioProcessor restored;
+        restored.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        auto* drive = restored.apvts.getParameter (ParamIDs::zorDriveDb);
+        EXPECT_FLOAT_EQ (drive->convertFrom0to1 (drive->getValue()), loaded);
+        EXPECT_FALSE (restored.slotDirty[0].load());
+    }
 }

@@ -118,9 +118,11 @@ TEST_F (PresetManagerTest, RefusedFilesChangeNothing)
         { "Empty.bre", "" },
         { "Deep.bre", "<ZORParamsV1>" + deep },
         { "Oversized.bre", oversized },
-        // Within the parser's tag bound, but not once the live state has a
-        // PARAM for every parameter: the active slot could not be restored.
-        { "OverfullSlot.bre", presetText (param ("zorDriveDb", "20.0") + juce::String::repeatedString ("<Extra/>", 250)) },
+        { "TooManyTags.bre", presetText (param ("zorDriveDb", "20.0") + juce::String::repeatedString ("<Extra/>", 260)) },
+        // The parser would read a stray '&' as one and a broken reference as
+        // some other character; neither is one of ours.
+        { "StrayAmpersand.bre", presetText (param ("zorDriveDb", "20.0") + "<Extra n=\"a & b\"/>") },
+        { "ReferenceOutsideUnicode.bre", presetText (param ("zorDriveDb", "20.0") + "<Extra n=\"&#x110000;\"/>") },
         { "Entity.bre", "<?xml version=\"1.0\"?>\n<!DOCTYPE ZORParamsV1 SYSTEM \"" + outside.getFullPathName()
                             + "\">\n<ZORParamsV1>" + param ("zorDriveDb", "&drive;") + "</ZORParamsV1>\n" },
     };

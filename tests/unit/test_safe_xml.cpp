@@ -103,3 +103,63 @@ TEST (SafeXml, UntrustedBytesBecomeTextOnlyWhenValid)
     EXPECT_TRUE (text ({ 0xef, 0xbb }).isEmpty());
     EXPECT_TRUE (stringFromUntrustedText (nullptr, 4).isEmpty());
 }
+
+TEST (SafeXml, UntrustedBytesMustBeStrictUtf8)
+{
+    const auto text = [] (std::initializer_list<int> bytes)
+    {
+        juce::MemoryBlock block;
+        for (auto b : bytes)
+            block.append (&b, 1);
+        return stringFromUntrustedText (block.getData(), block.getSize());
+    };
+
+    // What the framework's own check lets through and its conversion then
+    // mishandles: an overlong NUL, other overlong forms, surrogates, code
+    // points past U+10FFFF, five-byte forms and zero bytes.
+    for (const auto& bad : { text ({ 'a', 0xc0, 0x80, 'b' }), text ({ 0xe0, 0x80, 0xaf }), text ({ 0xf0, 0x80, 0x80, 0xaf }),
+                             text ({ 0xed, 0xa0, 0x80 }), text ({ 0xf4, 0x90, 0x80, 0x80 }),
+                             text ({ 0xf8, 0x88, 0x80, 0x80, 0x80 }), text ({ 'a', 0, 'b' }),
+                             text ({ 0xff, 0xfe, 0x00, 0xd8, 'a', 0 }) }) // UTF-16 with an unpaired surrogate
+        EXPECT_TRUE (bad.isEmpty());
+
+    EXPECT_EQ (text ({ 0xf4, 0x8f, 0xbf, 0xbf }).getLastCharacter(), (juce::juce_wchar) 0x10ffff);
+    EXPECT_EQ (text ({ 0xee, 0x80, 0x80 }).getLastCharacter(), (juce::juce_wchar) 0xe000);
+}
+
+TEST (SafeXml, ReferencesMustBeCharactersAndTheirWorkIsBounded)
+{
+    const auto withValue = [] (const juce::String& value) { return "<r v=\"" + value + "\"/>"; };
+
+    for (const juce::String good : { "&amp;&lt;&gt;&quot;&apos;", "&AMP;", "&#233;&#x1F3B8;&#X10FFFF;", "&#9;" })
+        EXPECT_NE (parseUntrustedXml (withValue (good)), nullptr) << good;
+
+    for (const juce::String bad : { "&#x400000;", "&#x80000000;", "&#xD800;", "&#0;", "&#x110000;", "&#1114112;",
+                                    "a & b", "&", "&foo;", "&#;", "&#x;", "&#12a;", "&#x000000041;", "&#9" })
+        EXPECT_EQ (parseUntrustedXml (withValue (bad)), nullptr) << bad;
+
+    // References times the text's length: at the bound a text is read, past
+    // it refused, whatever the size.
+    for (const auto size : { 4096, 65536, 1048576 })
+    {
+        const auto allowed = (int) (maxUntrustedXmlReferenceWork / (size_t) size);
+        const auto reference = juce::String ("&#9;");
+        const auto build = [&] (int references)
+        {
+            auto value = juce::String::repeatedString (reference, juce::jmin (references, size / 4));
+            auto text = withValue (value);
+            return text + juce::String::repeatedString (" ", size - (int) text.getNumBytesAsUTF8());
+        };
+
+        SCOPED_TRACE (size);
+        if (allowed * 4 < size)
+        {
+            EXPECT_TRUE (holdsOnlyBoundedReferences (build (allowed)));
+            EXPECT_FALSE (holdsOnlyBoundedReferences (build (allowed + 1)));
+        }
+        else
+        {
+            EXPECT_TRUE (holdsOnlyBoundedReferences (build (size / 4)));
+        }
+    }
+}

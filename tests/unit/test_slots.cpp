@@ -163,13 +163,12 @@ TEST_F (Slots, BlobSizeLimitsAndHostileBlobs)
 {
     EXPECT_EQ (paddedBlob (1048576).getSize(), 1048576u);
 
-    // A blob is read up to 1 MiB; a slot takes one only with room left for
-    // what the live state adds to it (a PARAM per parameter, rewritten values),
-    // so that what is stored of it reads back.
-    EXPECT_TRUE (slotTreeFromBlob (paddedBlob (1048576)).isValid());
-    EXPECT_FALSE (slotTreeFromBlob (paddedBlob (1048577)).isValid());
-    EXPECT_TRUE (processor.isValidSlotState (paddedBlob (1048576 - 4096)));
-    EXPECT_FALSE (processor.isValidSlotState (paddedBlob (1048576)));
+    // A blob is read up to 1 MiB; what it carries beside the parameters is
+    // left behind, so the slot stores our own small shape of it.
+    EXPECT_TRUE (slotTreeFromBlob (paddedBlob (1048576), processor.apvts).isValid());
+    EXPECT_FALSE (slotTreeFromBlob (paddedBlob (1048577), processor.apvts).isValid());
+    EXPECT_TRUE (processor.setSlotState (1, paddedBlob (1048576)));
+    EXPECT_LT (stored (1).getSize(), 4096u);
     EXPECT_FALSE (processor.isValidSlotState ({}));
     EXPECT_FALSE (processor.isValidSlotState (blobOfText ("plain text")));
 
@@ -181,31 +180,40 @@ TEST_F (Slots, BlobSizeLimitsAndHostileBlobs)
     EXPECT_FALSE (testPeer (processor).isApplyingSlot.load());
 }
 
-// What the live state adds (the declaration, a PARAM for every parameter)
-// must never take an accepted slot past the bounds its own restore applies.
+// What a slot takes is stored in our own shape, so it always reads back: no
+// rewrite after the check (migration, repaired values, the PARAMs the live
+// state adds) can take it past the bounds its own restore applies.
 TEST (SlotReadBack, AnAcceptedSlotIsStoredReadBackAndRestored)
 {
-    // Near each bound either answer may be right; what is accepted must still
-    // read back.
-    const std::optional<bool> either;
-
     struct Case
     {
         const char* what;
         juce::MemoryBlock blob;
-        std::optional<bool> accepted;
+    };
+
+    const auto realParams = [] (const char* lowPassValue, bool versioned)
+    {
+        juce::String text ("<ZORParamsV1");
+        text << (versioned ? " filterOffSentinelsVersion=\"1\"" : "") << ">";
+        text << "<PARAM id=\"lpfHz\" value=\"" << lowPassValue << "\"/><PARAM id=\"zorAmount\" value=\"0.5\"/>";
+        return text;
+    };
+
+    // Values we rewrite (NaN repaired, old Off values migrated) ahead of the
+    // real ones, padded up to the largest blob that is read at all.
+    const auto rewrittenAndPadded = [] (const juce::String& head, const juce::String& repeated, int count)
+    {
+        auto text = head + juce::String::repeatedString (repeated, count) + "<Pad p=\"\"/></ZORParamsV1>";
+        const auto padding = 1048576 - 9 - (int) text.getNumBytesAsUTF8();
+        return blobOfText (text.replace ("p=\"\"", "p=\"" + juce::String::repeatedString ("x", padding) + "\""));
     };
 
     const Case cases[] = {
-        { "200 tags", blobWithTags (200), true },
-        { "230 tags", blobWithTags (230), true },
-        { "240 tags", blobWithTags (240), either },
-        { "250 tags", blobWithTags (250), false },
-        { "255 tags", blobWithTags (255), false },
-        { "256 tags", blobWithTags (256), false },
-        { "1 MiB - 4 KiB", paddedBlob (1048576 - 4096), true },
-        { "1 MiB - 1 KiB", paddedBlob (1048576 - 1024), either },
-        { "1 MiB", paddedBlob (1048576), false },
+        { "200 tags", blobWithTags (200) },
+        { "256 tags", blobWithTags (256) },
+        { "1 MiB", paddedBlob (1048576) },
+        { "240 NaN values ahead, 1 MiB", rewrittenAndPadded (realParams ("20001", true), "<PARAM id=\"lpfHz\" value=\"nan\"/>", 240) },
+        { "old Off values, 1 MiB", rewrittenAndPadded (realParams ("20000", false), "<PARAM id=\"zorFreq\" value=\"20000\"/>", 240) },
     };
 
     for (const auto& c : cases)
@@ -216,22 +224,13 @@ TEST (SlotReadBack, AnAcceptedSlotIsStoredReadBackAndRestored)
             ZorAudioProcessor processor;
             processor.prepareToPlay (48000.0, 256);
             setReal (processor, ParamIDs::zorAmount, 0.25f);
-            const auto accepted = processor.setSlotState (slot, c.blob);
 
-            EXPECT_EQ (accepted, processor.isValidSlotState (c.blob));
-            if (c.accepted.has_value())
-            {
-                EXPECT_EQ (accepted, *c.accepted);
-            }
+            ASSERT_EQ (c.blob.getSize() <= 1048576, processor.isValidSlotState (c.blob));
+            ASSERT_TRUE (processor.setSlotState (slot, c.blob));
 
             juce::MemoryBlock readBack;
             EXPECT_TRUE (processor.getSlotState (slot, readBack));
-
-            if (! accepted)
-            {
-                EXPECT_FLOAT_EQ (real (processor, ParamIDs::zorAmount), 0.25f) << "a refused slot changes nothing";
-                continue;
-            }
+            EXPECT_LT (readBack.getSize(), 4096u);
 
             // Both slots come back from the host state, and each can be switched to.
             juce::MemoryBlock state;
