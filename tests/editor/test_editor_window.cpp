@@ -1,6 +1,7 @@
 // The editor window as a user meets it: where everything is, what it shows at
 // start, and how it follows parameters changed by the user or the host.
 #include "editor_test_support.h"
+#include "framework_assertions.h"
 #include "snapshot_helper.h"
 
 #include <cmath>
@@ -292,6 +293,10 @@ TEST_F (EditorWindow, ShortcutsButtonFlipsTheSwitchAndItsColours)
 // re-posts its value for as long as the window is open.
 TEST_F (EditorWindow, ANaNFromTheHostLeavesEveryControlSettled)
 {
+    // The framework's parameters take NaN and complain each time it is mapped
+    // into their range; that much is the host's doing.
+    const FrameworkAssertionLog::ScopedExpectation rangeComplaints ("juce_NormalisableRange.h");
+
     struct ChangeCounter : juce::Value::Listener
     {
         void valueChanged (juce::Value&) override { ++changes; }
