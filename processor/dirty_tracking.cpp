@@ -17,11 +17,6 @@ juce::String wholeNumberText (double value)
 
     return juce::String (static_cast<juce::int64> (std::round (value)));
 }
-
-bool isMessageThread() noexcept
-{
-    return juce::MessageManager::existsAndIsCurrentThread();
-}
 } // namespace
 
 juce::String valueTextForComparison (const juce::String& id, double realValue)
@@ -130,6 +125,16 @@ bool ZorAudioProcessor::isDirtyMarkingSuppressed() const
 }
 
 //==============================================================================
+void ZorAudioProcessor::rememberMessageThread() noexcept
+{
+    messageThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+}
+
+bool ZorAudioProcessor::isOnMessageThread() const noexcept
+{
+    return juce::Thread::getCurrentThreadId() == messageThreadId.load (std::memory_order_relaxed);
+}
+
 // Host automation calls this on the audio thread, where the dirty test (text
 // formatting, a change message) must not run: there only a flag is raised, and
 // the processor's timer runs the test on the message thread.
@@ -149,7 +154,7 @@ void ZorAudioProcessor::parameterChanged (const juce::String& parameterID, float
     if (! tracked)
         return;
 
-    if (isMessageThread())
+    if (isOnMessageThread())
     {
         // A slot operation on the host's thread holds the lock while the live
         // state and the active slot disagree; test again once it has finished.

@@ -65,6 +65,9 @@ void updatePeakMeter (float& peakLevel, float& position, float peak, double samp
 
 void ZorAudioProcessor::timerCallback()
 {
+    // Timers run on the message thread: this keeps its id current should the
+    // host move it.
+    rememberMessageThread();
     runPendingDirtyRecheck();
 
     const auto now = meterClockSeconds();

@@ -11,6 +11,9 @@ ZorAudioProcessor::ZorAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "ZORParamsV1", createParameterLayout())
 {
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        rememberMessageThread();
+
     // Marks every state this program writes as using the current filter Off values.
     apvts.state.setProperty ("filterOffSentinelsVersion", 1, nullptr);
 

@@ -112,6 +112,9 @@ private:
     // Dirty tracking
     void updateSlotDirty (int slot);
     bool isDirtyMarkingSuppressed() const;
+    // Notes the calling thread as the message thread; call it only there.
+    void rememberMessageThread() noexcept;
+    bool isOnMessageThread() const noexcept;
     // Runs a dirty test that parameterChanged deferred; called by the timer.
     void runPendingDirtyRecheck();
 
@@ -156,6 +159,13 @@ private:
     // the dirty test must not run because it formats strings and notifies; the
     // 16 ms timer then runs the test for the active slot.
     std::atomic<bool> dirtyRecheckPending { false };
+
+    // The message thread as the constructor or the timer last saw it.
+    // parameterChanged tells the threads apart by it because the framework's
+    // own test takes a lock, and host automation calls the listener on the
+    // audio thread. Until it is known, every change takes the deferred path.
+    std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
+    static_assert (std::atomic<juce::Thread::ThreadID>::is_always_lock_free);
 
 public:
     // The preset folders and files, used by the editor and the preset UI.

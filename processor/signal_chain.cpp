@@ -235,7 +235,7 @@ struct SignalChain::Controls
 };
 
 //==============================================================================
-void SignalChain::FilterStage::setCoefficients (juce::dsp::IIR::Coefficients<float>::Ptr newCoefficients)
+void SignalChain::FilterStage::setCoefficients (Coefficients::Ptr newCoefficients)
 {
     coefficients = newCoefficients;
 
@@ -246,17 +246,17 @@ void SignalChain::FilterStage::setCoefficients (juce::dsp::IIR::Coefficients<flo
     }
 }
 
-void SignalChain::FilterStage::processBlock (int channel, float* samples, int numSamples) noexcept
+void SignalChain::FilterStage::processBlock (int channel, double* samples, int numSamples) noexcept
 {
-    float* const channels[] = { samples };
-    juce::dsp::AudioBlock<float> block (channels, 1, static_cast<size_t> (numSamples));
-    filters[(size_t) channel].process (juce::dsp::ProcessContextReplacing<float> (block));
+    double* const channels[] = { samples };
+    juce::dsp::AudioBlock<double> block (channels, 1, static_cast<size_t> (numSamples));
+    filters[(size_t) channel].process (juce::dsp::ProcessContextReplacing<double> (block));
 }
 
 //==============================================================================
 void SignalChain::prepare (double newSampleRate, int maximumBlockSize, const ChainSettings& settings)
 {
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    using Coefficients = FilterStage::Coefficients;
     using FilterType = juce::dsp::StateVariableTPTFilterType;
 
     const auto sampleRate = usableSampleRate (newSampleRate);
@@ -264,9 +264,9 @@ void SignalChain::prepare (double newSampleRate, int maximumBlockSize, const Cha
     maxBlockSize = maximumBlockSize >= 1 ? maximumBlockSize : fallbackBlockSize;
     const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (maxBlockSize), maxChannels };
 
-    lowCutStage.setCoefficients (Coefficients::makeHighPass (sampleRate, 20.0f, 0.7f));
-    subCutStage.setCoefficients (Coefficients::makeHighPass (sampleRate, 12.0f, 0.707f));
-    topCutStage.setCoefficients (Coefficients::makeLowPass (sampleRate, std::min (highestFilterHz (fs), topCutHz), 0.7f));
+    lowCutStage.setCoefficients (Coefficients::makeHighPass (sampleRate, 20.0, 0.7));
+    subCutStage.setCoefficients (Coefficients::makeHighPass (sampleRate, 12.0, 0.707));
+    topCutStage.setCoefficients (Coefficients::makeLowPass (sampleRate, std::min (highestFilterHz (fs), topCutHz), 0.7));
     driveBandPass.setCoefficients (Coefficients::makeBandPass (sampleRate, bandPassCentre (settings.frequencyHz, fs),
                                                                bandPassQ (settings.driveDb)));
 
@@ -409,7 +409,7 @@ void SignalChain::advanceControls (Controls& controls, float sampleRate, bool st
     {
         controls.bandPassQ = q;
         controls.bandPassHz = centre;
-        *driveBandPass.coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (static_cast<double> (sampleRate), centre, q);
+        tuneDriveBandPass (sampleRate, centre, q);
     }
 
     if (frame.highPassHz != controls.highPassHz || frame.lowPassHz != controls.lowPassHz)
@@ -422,8 +422,14 @@ void SignalChain::advanceControls (Controls& controls, float sampleRate, bool st
 
 void SignalChain::updateDriveBandPass (float sampleRate, float driveDb, float frequencyHz) noexcept
 {
-    *driveBandPass.coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (
-        static_cast<double> (sampleRate), bandPassCentre (frequencyHz, sampleRate), bandPassQ (driveDb));
+    tuneDriveBandPass (sampleRate, bandPassCentre (frequencyHz, sampleRate), bandPassQ (driveDb));
+}
+
+// Writes the new values into the shared coefficient object, so both channels
+// follow while their states stay as they are.
+void SignalChain::tuneDriveBandPass (float sampleRate, float centreHz, float q) noexcept
+{
+    *driveBandPass.coefficients = juce::dsp::IIR::ArrayCoefficients<double>::makeBandPass (static_cast<double> (sampleRate), centreHz, q);
 }
 
 void SignalChain::setFilterCutoffs (float highPassHz, float lowPassHz) noexcept
@@ -501,11 +507,12 @@ void SignalChain::processRamping (float* left, float* right, int numSamples, flo
         if (1.0f - c.placement > audibleWeight)
             w = applyFilterPair (preHighPass, preLowPass, channel, w, c.hpfEnable, c.lpfEnable, 1.0f - c.placement);
 
-        w = lowCutStage.processSample (channel, w);
-        w = w * c.driveGain;
-        w = subCutStage.processSample (channel, w);
-        w = driveBandPass.processSample (channel, w);
-        w = topCutStage.processSample (channel, w);
+        // The same double-precision arithmetic as fixedStagesRun.
+        auto s = lowCutStage.processSample (channel, w);
+        s = s * static_cast<double> (c.driveGain);
+        s = subCutStage.processSample (channel, s);
+        s = driveBandPass.processSample (channel, s);
+        w = static_cast<float> (topCutStage.processSample (channel, s));
 
         if (c.active > audibleWeight)
             w = saturate (w);
@@ -644,16 +651,7 @@ void SignalChain::distortRun (const Controls& c, int numChannels, int numSamples
     if (1.0f - c.placement > audibleWeight)
         filterPairRun (preHighPass, preLowPass, c, 1.0f - c.placement, numChannels, numSamples);
 
-    for (auto* stage : { &lowCutStage, &subCutStage, &driveBandPass, &topCutStage })
-    {
-        for (int channel = 0; channel < numChannels; ++channel)
-            stage->processBlock (channel, wetPath.channels[channel], numSamples);
-
-        // The drive gain stands between the first two stages.
-        if (stage == &lowCutStage)
-            for (int channel = 0; channel < numChannels; ++channel)
-                juce::FloatVectorOperations::multiply (wetPath.channels[channel], c.driveGain, numSamples);
-    }
+    fixedStagesRun (c, numChannels, numSamples);
 
     if (c.active > audibleWeight)
         for (int channel = 0; channel < numChannels; ++channel)
@@ -680,6 +678,29 @@ void SignalChain::distortRun (const Controls& c, int numChannels, int numSamples
             w[i] = phaseDelayLine.popSample (0);
         }
     }
+}
+
+// The fixed stages and the drive gain over a run, in double precision from
+// the first stage's input to the last stage's output.
+void SignalChain::fixedStagesRun (const Controls& c, int numChannels, int numSamples) noexcept
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+        std::copy (wetPath.channels[channel], wetPath.channels[channel] + numSamples, stagePath[channel]);
+
+    for (auto* stage : { &lowCutStage, &subCutStage, &driveBandPass, &topCutStage })
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            stage->processBlock (channel, stagePath[channel], numSamples);
+
+        // The drive gain stands between the first two stages.
+        if (stage == &lowCutStage)
+            for (int channel = 0; channel < numChannels; ++channel)
+                juce::FloatVectorOperations::multiply (stagePath[channel], static_cast<double> (c.driveGain), numSamples);
+    }
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        std::transform (stagePath[channel], stagePath[channel] + numSamples, wetPath.channels[channel],
+                        [] (double s) { return static_cast<float> (s); });
 }
 
 // applyFilterPair for a whole run: the same blends, with each filter run over

@@ -67,14 +67,21 @@ public:
 private:
     // One fixed IIR stage: a filter per channel sharing one coefficient object,
     // so a coefficient change reaches both channels while each keeps its state.
+    // The stages are designed and run in double precision: the lowest of them
+    // sit so close to z = 1 at high host rates that single-precision
+    // coefficients put their poles on or outside the unit circle (from about
+    // 350 kHz they pass DC, at 768 kHz they diverge). In double their poles
+    // stay inside up to rates in the gigahertz.
     struct FilterStage
     {
-        std::array<juce::dsp::IIR::Filter<float>, 2> filters;
-        juce::dsp::IIR::Coefficients<float>::Ptr coefficients;
+        using Coefficients = juce::dsp::IIR::Coefficients<double>;
 
-        void setCoefficients (juce::dsp::IIR::Coefficients<float>::Ptr newCoefficients);
-        float processSample (int channel, float sample) noexcept { return filters[(size_t) channel].processSample (sample); }
-        void processBlock (int channel, float* samples, int numSamples) noexcept;
+        std::array<juce::dsp::IIR::Filter<double>, 2> filters;
+        Coefficients::Ptr coefficients;
+
+        void setCoefficients (Coefficients::Ptr newCoefficients);
+        double processSample (int channel, double sample) noexcept { return filters[(size_t) channel].processSample (sample); }
+        void processBlock (int channel, double* samples, int numSamples) noexcept;
     };
 
     struct ControlFrame;
@@ -95,6 +102,7 @@ private:
     Controls currentControls (bool stereo) const noexcept;
     void advanceControls (Controls& controls, float sampleRate, bool stereo) noexcept;
     void updateDriveBandPass (float sampleRate, float driveDb, float frequencyHz) noexcept;
+    void tuneDriveBandPass (float sampleRate, float centreHz, float q) noexcept;
     void setFilterCutoffs (float highPassHz, float lowPassHz) noexcept;
 
     template <bool stereo>
@@ -110,6 +118,7 @@ private:
                             float* left, float* right, int numSamples, BlockPeaks& peaks) noexcept;
 
     void distortRun (const Controls& controls, int numChannels, int numSamples) noexcept;
+    void fixedStagesRun (const Controls& controls, int numChannels, int numSamples) noexcept;
     void filterPairRun (juce::dsp::StateVariableTPTFilter<float>& highPass, juce::dsp::StateVariableTPTFilter<float>& lowPass,
                         const Controls& controls, float weight, int numChannels, int numSamples) noexcept;
 
@@ -170,6 +179,9 @@ private:
     // The distorted path of each channel during a settled run, and scratch for
     // the filter blends.
     RunScratch wetPath, filterScratch, blendScratch;
+
+    // The distorted path through the fixed stages, which run in double precision.
+    double stagePath[2][settledRunSamples] {};
 
     friend struct SignalChainTestPeer;
 

@@ -36,7 +36,13 @@ struct SignalChainTestPeer
     int& limiterMode { chain.limiterMode };
     int& appliedChannelMode { chain.appliedChannelMode };
 
-    const juce::dsp::IIR::Coefficients<float>& driveBandPassCoefficients() const { return *chain.driveBandPass.coefficients; }
+    // The fixed stages, for tests that run one of them on its own.
+    using FixedStage = decltype (SignalChain::lowCutStage);
+    FixedStage& lowCutStage { chain.lowCutStage };
+    FixedStage& subCutStage { chain.subCutStage };
+    FixedStage& driveBandPass { chain.driveBandPass };
+
+    const auto& driveBandPassCoefficients() const { return *chain.driveBandPass.coefficients; }
 
     void processLimiterSample (const LimiterBlockSettings& settings, float& left, float& right, bool hasRight,
                                float releaseCoefficient, float dualMonoAmount, float enable) noexcept

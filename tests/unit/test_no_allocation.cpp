@@ -1,9 +1,14 @@
 // Replaces the global allocation functions for the whole test program: they
 // forward to malloc and count only on a thread that has asked to be measured.
+// The linker also routes every mutex lock of the program through this file
+// (see tests/CMakeLists.txt), counted only while a thread asks for it.
 #include "processor/plugin_processor.h"
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -13,6 +18,22 @@ namespace
 {
 thread_local bool measuring = false;
 std::atomic<int> allocationsWhileMeasuring { 0 };
+
+thread_local bool countingLocks = false;
+std::atomic<int> locksWhileCounting { 0 };
+
+void countLock() noexcept
+{
+    if (countingLocks)
+        locksWhileCounting.fetch_add (1);
+}
+
+// Each test counts from zero, whatever ran before it in the process.
+void resetCounts()
+{
+    allocationsWhileMeasuring = 0;
+    locksWhileCounting = 0;
+}
 
 void* countedAllocation (std::size_t size)
 {
@@ -59,33 +80,89 @@ void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p)
  #pragma GCC diagnostic pop
 #endif
 
-TEST (AutomationThread, TrackedParameterChangeAllocatesNothing)
+extern "C"
 {
-    ZorAudioProcessor processor;
+int __real_pthread_mutex_lock (pthread_mutex_t* mutex);
+int __real_pthread_mutex_trylock (pthread_mutex_t* mutex);
+
+int __wrap_pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    countLock();
+    return __real_pthread_mutex_lock (mutex);
+}
+
+int __wrap_pthread_mutex_trylock (pthread_mutex_t* mutex)
+{
+    countLock();
+    return __real_pthread_mutex_trylock (mutex);
+}
+}
+
+namespace
+{
+// The processor with its parameter listener watched: on a measured thread,
+// locks count while the listener runs, so the locks the framework takes
+// around it (its listener lists) do not.
+struct ListenerWatchingProcessor : ZorAudioProcessor
+{
+    void parameterChanged (const juce::String& parameterID, float newValue) override
+    {
+        if (measuring)
+            listenerCalls.fetch_add (1);
+
+        countingLocks = measuring;
+        ZorAudioProcessor::parameterChanged (parameterID, newValue);
+        countingLocks = false;
+    }
+
+    std::atomic<int> listenerCalls { 0 };
+};
+} // namespace
+
+// Host automation of every tracked parameter on the audio thread, with no
+// editor open: nothing allocates, and the listener takes no lock.
+TEST (AutomationThread, TrackedParameterChangesNeitherAllocateNorLock)
+{
+    resetCounts();
+    ListenerWatchingProcessor processor;
     processor.captureSlotBaseline (0);
     auto* amount = processor.apvts.getParameter (ParamIDs::zorAmount);
     ASSERT_NE (amount, nullptr);
 
     const juce::String driveId (ParamIDs::zorDriveDb);
+    std::array<juce::RangedAudioParameter*, Params::numTrackedParameters> tracked {};
+
+    for (size_t i = 0; i < tracked.size(); ++i)
+    {
+        tracked[i] = processor.apvts.getParameter (Params::trackedParameterIds[i]);
+        ASSERT_NE (tracked[i], nullptr) << Params::trackedParameterIds[i];
+    }
 
     std::thread automation ([&]
     {
         measuring = true;
         processor.parameterChanged (driveId, 0.0f);
         amount->setValueNotifyingHost (0.9f); // on the message thread this would mark the slot dirty and notify
+
+        for (auto* parameter : tracked)
+            parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 0.95f : 0.05f);
+
         measuring = false;
     });
     automation.join();
 
+    EXPECT_EQ (processor.listenerCalls.load(), 2 + Params::numTrackedParameters) << "every change reached the listener";
     EXPECT_EQ (allocationsWhileMeasuring.load(), 0);
+    EXPECT_EQ (locksWhileCounting.load(), 0) << "locks taken by the parameter listener on the automation thread";
     EXPECT_FALSE (processor.slotDirty[0].load());
 
     processor.timerCallback();
     EXPECT_TRUE (processor.slotDirty[0].load()) << "the timer runs the deferred test";
 }
 
-TEST (AudioThread, ProcessBlockAllocatesNothing)
+TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
 {
+    resetCounts();
     ZorAudioProcessor processor;
     processor.setRateAndBufferSizeDetails (48000.0, 256);
     processor.prepareToPlay (48000.0, 256);
@@ -116,9 +193,9 @@ TEST (AudioThread, ProcessBlockAllocatesNothing)
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                     buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
 
-            measuring = true;
+            measuring = countingLocks = true;
             processor.processBlock (buffer, midi);
-            measuring = false;
+            measuring = countingLocks = false;
         }
     };
 
@@ -128,4 +205,5 @@ TEST (AudioThread, ProcessBlockAllocatesNothing)
     runBlocks (2);  // ramping again
 
     EXPECT_EQ (allocationsWhileMeasuring.load(), 0);
+    EXPECT_EQ (locksWhileCounting.load(), 0);
 }

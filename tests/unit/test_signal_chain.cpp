@@ -38,6 +38,30 @@ void setDistortingWet (ChainHarness& harness)
     harness.set (ParamIDs::zorAmount, 1.0f);
     harness.set (ParamIDs::zorDriveDb, 24.0f);
 }
+
+// Index of the first non-finite sample of either channel, or -1.
+int firstNonFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            if (! std::isfinite (buffer.getSample (channel, i)))
+                return i;
+
+    return -1;
+}
+
+// From the lowest rate the chain takes as it is to beyond the highest an
+// interface offers: nothing caps the rate a host may set.
+constexpr double hostRates[] = { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0, 352800.0, 384000.0, 705600.0, 768000.0, 1536000.0 };
+
+// A 100 Hz sine at -20 dBFS. Every rate above is a multiple of 100 Hz, so a
+// second holds whole periods and its mean is zero.
+float lowSineSample (juce::int64 index, double sampleRate)
+{
+    const auto period = static_cast<juce::int64> (sampleRate / 100.0);
+    const auto phase = static_cast<double> (index % period) / static_cast<double> (period);
+    return 0.1f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * phase));
+}
 } // namespace
 
 //==============================================================================
@@ -555,6 +579,110 @@ TEST (SignalChainRobustness, HugeFiniteInputLeavesNoNaNBehind)
 
             for (int i = 0; i < 512; ++i)
                 ASSERT_NEAR (output.getSample (0, i), expected.getSample (0, i), 1.0e-3f * std::max (1.0f, std::abs (expected.getSample (0, i)))) << i;
+        }
+    }
+}
+
+// Seconds of a low sine at every rate: the default sound stays finite, and
+// each dry setting gives the input back exactly, whatever the distorted path holds.
+TEST (SignalChainRobustness, EveryHostRateStaysFiniteAndDrySettingsGiveTheInputBack)
+{
+    struct Setting { const char* name; const char* id; float value; };
+    constexpr Setting settings[] = { { "default settings", nullptr, 0.0f }, { "Bypass", ParamIDs::bypassOn, 1.0f },
+                                     { "Global Mix 0", ParamIDs::globalMix, 0.0f }, { "Amount 0", ParamIDs::zorAmount, 0.0f } };
+    constexpr auto numSettings = std::size (settings);
+    constexpr int blockSize = 512;
+    constexpr double seconds = 3.0;
+
+    for (const auto rate : hostRates)
+    {
+        std::array<ChainHarness, numSettings> harnesses;
+        std::array<juce::int64, numSettings> firstBadSample;
+        firstBadSample.fill (-1);
+
+        for (size_t s = 0; s < numSettings; ++s)
+        {
+            if (settings[s].id != nullptr)
+                harnesses[s].set (settings[s].id, settings[s].value);
+
+            harnesses[s].prepare (rate, blockSize);
+        }
+
+        juce::AudioBuffer<float> input (2, blockSize), output (2, blockSize);
+        const auto numSamples = static_cast<juce::int64> (rate * seconds);
+
+        for (juce::int64 start = 0; start < numSamples; start += blockSize)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto x = lowSineSample (start + i, rate);
+                input.setSample (0, i, x);
+                input.setSample (1, i, -0.5f * x);
+            }
+
+            for (size_t s = 0; s < numSettings; ++s)
+            {
+                if (firstBadSample[s] >= 0)
+                    continue;
+
+                for (int channel = 0; channel < 2; ++channel)
+                    output.copyFrom (channel, 0, input, channel, 0, blockSize);
+
+                harnesses[s].process (output);
+                const auto dry = settings[s].id != nullptr;
+                const auto bad = dry ? firstDifference (output, input) : firstNonFinite (output);
+
+                if (bad >= 0)
+                    firstBadSample[s] = start + bad;
+            }
+        }
+
+        for (size_t s = 0; s < numSettings; ++s)
+            EXPECT_EQ (firstBadSample[s], -1) << rate << " Hz, " << settings[s].name << ": "
+                                              << (settings[s].id != nullptr ? "not the input" : "not finite") << " from "
+                                              << static_cast<double> (firstBadSample[s]) / rate << " s";
+    }
+}
+
+// Each fixed stage on its own, the band-pass at its lowest centre and widest
+// Q: none may drift at any rate, and all three block DC, so a low sine leaves
+// them with a mean of zero.
+TEST (SignalChainRobustness, FixedStagesStayStableAndBlockDcAtEveryHostRate)
+{
+    for (const auto rate : hostRates)
+    {
+        ChainHarness harness;
+        harness.set (ParamIDs::zorFreq, Params::zorFreq.minimum);
+        harness.set (ParamIDs::zorDriveDb, 0.0f);
+        harness.prepare (rate, 512);
+
+        const std::pair<const char*, SignalChainTestPeer::FixedStage*> stages[] = {
+            { "20 Hz high-pass", &harness.peer.lowCutStage },
+            { "12 Hz high-pass", &harness.peer.subCutStage },
+            { "30 Hz band-pass", &harness.peer.driveBandPass },
+        };
+
+        // Two seconds to settle, then the mean of the third.
+        const auto second = static_cast<juce::int64> (rate);
+
+        for (const auto& [name, stage] : stages)
+        {
+            juce::int64 firstNonFiniteSample = -1;
+            double lastSecondSum = 0.0;
+
+            for (juce::int64 i = 0; i < 3 * second && firstNonFiniteSample < 0; ++i)
+            {
+                const double y = stage->processSample (0, lowSineSample (i, rate));
+
+                if (! std::isfinite (y))
+                    firstNonFiniteSample = i;
+
+                if (i >= 2 * second)
+                    lastSecondSum += y;
+            }
+
+            EXPECT_EQ (firstNonFiniteSample, -1) << rate << " Hz, " << name;
+            EXPECT_NEAR (lastSecondSum / static_cast<double> (second), 0.0, 1.0e-6) << rate << " Hz, " << name << " lets DC through";
         }
     }
 }
