@@ -95,25 +95,78 @@ bool isContainedName (const juce::String& name)
     }
 }
 
-bool isBareDotName (const juce::String& s)
+// A typed name as code points, so cleaning it is one pass and each later
+// step (trimming, dropping trailing dots, the length cut) moves an index
+// instead of building a new string.
+using CodePoints = std::vector<juce::juce_wchar>;
+
+struct NameSpan
 {
-    return s.isEmpty() || s == "." || s == "..";
-}
+    size_t begin = 0, end = 0;
 
-juce::String dropTrailingDotsAndSpaces (juce::String s)
-{
-    s = s.trim();
-
-    while (s.isNotEmpty() && (s.endsWithChar ('.') || s.endsWithChar (' ')))
-        s = s.dropLastCharacters (1);
-
-    return s.trim();
-}
+    size_t size() const noexcept { return end - begin; }
+};
 
 bool isForbiddenNameCharacter (juce::juce_wchar c)
 {
     return c < 32 || c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' || c == '\\'
            || c == '|';
+}
+
+// Every forbidden character becomes a space and every run of spaces one space.
+CodePoints cleanedCodePoints (const juce::String& name)
+{
+    CodePoints cleaned;
+    cleaned.reserve (static_cast<size_t> (name.length()));
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = isForbiddenNameCharacter (*p) ? juce::juce_wchar (' ') : *p;
+
+        if (c != ' ' || cleaned.empty() || cleaned.back() != ' ')
+            cleaned.push_back (c);
+    }
+
+    return cleaned;
+}
+
+NameSpan trimmed (const CodePoints& name, NameSpan span)
+{
+    while (span.begin < span.end && juce::CharacterFunctions::isWhitespace (name[span.begin]))
+        ++span.begin;
+
+    while (span.end > span.begin && juce::CharacterFunctions::isWhitespace (name[span.end - 1]))
+        --span.end;
+
+    return span;
+}
+
+// Windows drops trailing dots and spaces from file names, so a name that ends
+// in them would not name the file it was saved as.
+NameSpan withoutTrailingDotsAndSpaces (const CodePoints& name, NameSpan span)
+{
+    span = trimmed (name, span);
+
+    while (span.end > span.begin && (name[span.end - 1] == '.' || name[span.end - 1] == ' '))
+        --span.end;
+
+    return trimmed (name, span);
+}
+
+juce::String toString (const CodePoints& name, NameSpan span)
+{
+    return { juce::CharPointer_UTF32 (name.data() + span.begin), juce::CharPointer_UTF32 (name.data() + span.end) };
+}
+
+// Empty, "." or "..", or starting with "~" (which the framework's paths read
+// as a home folder).
+bool isUnusableName (const CodePoints& name, NameSpan span)
+{
+    if (span.size() == 0)
+        return true;
+
+    const bool isBareDots = span.size() <= 2 && name[span.begin] == '.' && name[span.end - 1] == '.';
+    return isBareDots || name[span.begin] == '~';
 }
 
 // The decimal number at the start of the text as C's atoi reads it, kept
@@ -279,41 +332,31 @@ juce::String PresetManager::sanitisePresetName (const juce::String& input, juce:
     if (hasPresetExtension (s))
         s = s.dropLastCharacters (juce::String (presetExtension).length());
 
-    juce::String cleaned;
+    const auto cleaned = cleanedCodePoints (s);
+    auto span = withoutTrailingDotsAndSpaces (cleaned, { 0, cleaned.size() });
 
-    for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
-        cleaned << (isForbiddenNameCharacter (*p) ? juce::juce_wchar (' ') : *p);
-
-    while (cleaned.contains ("  "))
-        cleaned = cleaned.replace ("  ", " ");
-
-    cleaned = dropTrailingDotsAndSpaces (cleaned);
-
-    // A leading "~" would be read as a home folder by the framework's paths.
-    if (isBareDotName (cleaned) || cleaned.startsWithChar ('~'))
+    if (isUnusableName (cleaned, span))
     {
         error = invalidNameError;
         return {};
     }
 
-    if (isReservedDeviceName (cleaned.toUpperCase()))
+    if (isReservedDeviceName (toString (cleaned, span).toUpperCase()))
     {
         error = reservedNameError;
         return {};
     }
 
-    if (cleaned.length() > maxPresetNameLength)
-        cleaned = cleaned.substring (0, maxPresetNameLength).trim();
+    if (span.size() > static_cast<size_t> (maxPresetNameLength))
+        span = withoutTrailingDotsAndSpaces (cleaned, { span.begin, span.begin + static_cast<size_t> (maxPresetNameLength) });
 
-    cleaned = dropTrailingDotsAndSpaces (cleaned);
-
-    if (isBareDotName (cleaned) || cleaned.startsWithChar ('~'))
+    if (isUnusableName (cleaned, span))
     {
         error = invalidNameError;
         return {};
     }
 
-    return cleaned;
+    return toString (cleaned, span);
 }
 
 bool PresetManager::isReservedDeviceName (const juce::String& upperCaseName)

@@ -41,6 +41,34 @@ TEST (PresetNameSanitising, CleansOrRefusesTypedNames)
     }
 }
 
+// Names pasted into the save dialog can be of any length: cleaning them is one
+// pass over the text, whatever it holds.
+TEST (PresetNameSanitising, VeryLongInputsGiveTheSameResults)
+{
+    constexpr int million = 1000000;
+    const auto many = [] (const char* text) { return juce::String::repeatedString (text, million); };
+
+    const struct
+    {
+        const char* what;
+        juce::String input, expected, error;
+    } cases[] = {
+        { "slashes", many ("/"), "", "Preset name is invalid." },
+        { "slashes between words", "Bass" + many ("/") + "Lead", "Bass Lead", "" },
+        { "letters", many ("a"), juce::String::repeatedString ("a", 64), "" },
+        { "trailing dots", "Lead" + many ("."), "Lead", "" },
+        { "dots and spaces", many (". "), "", "Preset name is invalid." },
+        { "words", many ("ab:"), juce::String::repeatedString ("ab ", 21) + "a", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String error = "stale";
+        EXPECT_EQ (PresetManager::sanitisePresetName (c.input, error), c.expected) << c.what;
+        EXPECT_EQ (error, c.error) << c.what;
+    }
+}
+
 TEST (PresetNameSanitising, ReservedDeviceNames)
 {
     for (const auto* name : { "CON", "PRN", "AUX", "NUL", "COM1", "LPT9", "COM01", "COM 7", "COM3 BASS", "LPT+2" })
