@@ -100,7 +100,12 @@ private:
     // system may carry ".BRE").
     static bool hasPresetExtension (const juce::String& fileName);
     static juce::String withoutPresetExtension (const juce::String& name);
-    static juce::File presetFileIn (const juce::File& folder, const juce::String& name);
+    juce::File presetFileIn (const juce::File& folder, const juce::String& name) const;
+
+    // How many folders this manager has listed: the tests read it to see what
+    // one operation costs without timing it.
+    mutable int folderListings = 0;
+    friend struct PresetManagerTestPeer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

@@ -215,7 +215,7 @@ juce::String PresetManager::withoutPresetExtension (const juce::String& name)
 
 // The file of a preset name below a folder: an existing file whose extension
 // differs only in case when there is one, otherwise the ".bre" file.
-juce::File PresetManager::presetFileIn (const juce::File& folder, const juce::String& name)
+juce::File PresetManager::presetFileIn (const juce::File& folder, const juce::String& name) const
 {
     const auto file = folder.getChildFile (name + presetExtension);
 
@@ -224,6 +224,8 @@ juce::File PresetManager::presetFileIn (const juce::File& folder, const juce::St
 
     const auto fileName = file.getFileName();
     const auto stem = fileName.dropLastCharacters (juce::String (presetExtension).length());
+
+    ++folderListings;
 
     for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false, "*", juce::File::findFiles))
     {
@@ -266,6 +268,8 @@ juce::StringArray PresetManager::listPresets() const
 
         if (! isAtOrBelow (realFolder, realRoot) || ! visited.insert (realFolder.getFullPathName()).second)
             continue;
+
+        ++folderListings;
 
         for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
         {

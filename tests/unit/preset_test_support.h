@@ -9,6 +9,16 @@
 #include <cstdlib>
 #include <vector>
 
+// What a preset operation costs, counted rather than timed.
+struct PresetManagerTestPeer
+{
+    explicit PresetManagerTestPeer (const PresetManager& p) : presets (p) {}
+
+    int folderListings() const { return presets.folderListings; }
+
+    const PresetManager& presets;
+};
+
 // Shared by the preset manager, preset name and factory install tests.
 namespace preset_test
 {
