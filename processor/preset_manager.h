@@ -95,6 +95,12 @@ private:
 
     juce::String presetNameForFile (const juce::File& file) const;
 
+    // Lists one folder, calling back with each entry whose name is strict
+    // UTF-8 (and the entry as a file). Other entries are passed over before the
+    // framework makes a string of their bytes: they cannot be presets.
+    template <typename Callback>
+    void forEachEntryIn (const juce::File& folder, Callback&& callback) const;
+
     // One rule for listing, naming, resolving, loading and saving: the
     // extension is ".bre" in any letter case (a file copied from another
     // system may carry ".BRE").

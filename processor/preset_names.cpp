@@ -25,13 +25,46 @@ std::filesystem::path toPath (const juce::File& file)
    #endif
 }
 
+#if JUCE_WINDOWS
+// UTF-16 from the file system may hold surrogates that are not in pairs.
+bool isWellFormedUtf16 (const std::wstring& text) noexcept
+{
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const auto unit = static_cast<unsigned> (text[i]);
+
+        if (unit >= 0xdc00 && unit <= 0xdfff)
+            return false;
+
+        if (unit >= 0xd800 && unit <= 0xdbff)
+        {
+            const auto next = i + 1 < text.size() ? static_cast<unsigned> (text[i + 1]) : 0u;
+
+            if (next < 0xdc00 || next > 0xdfff)
+                return false;
+
+            ++i;
+        }
+    }
+
+    return true;
+}
+#endif
+
+// A path from the file system as the framework's file, or an empty file when
+// its bytes are not strict UTF-8: the framework's conversion trusts its input
+// and writes past its buffer on an overlong form.
 juce::File fromPath (const std::filesystem::path& path)
 {
+    const auto& native = path.native();
+
    #if JUCE_WINDOWS
-    return juce::File (juce::String (path.wstring().c_str()));
+    const auto fullPath = isWellFormedUtf16 (native) ? juce::String (native.c_str()) : juce::String();
    #else
-    return juce::File (juce::String::fromUTF8 (path.string().c_str()));
+    const auto fullPath = stringFromStrictUtf8 (native.data(), native.size());
    #endif
+
+    return fullPath.isEmpty() ? juce::File() : juce::File (fullPath);
 }
 
 // The file's path with every symbolic link in its existing part resolved;
@@ -213,6 +246,24 @@ juce::String PresetManager::withoutPresetExtension (const juce::String& name)
     return extensionStart >= 0 ? name.substring (0, extensionStart) : name;
 }
 
+template <typename Callback>
+void PresetManager::forEachEntryIn (const juce::File& folder, Callback&& callback) const
+{
+    ++folderListings;
+
+    namespace fs = std::filesystem;
+    std::error_code error;
+
+    for (fs::directory_iterator entries (toPath (folder), fs::directory_options::skip_permission_denied, error);
+         ! error && entries != fs::directory_iterator(); entries.increment (error))
+    {
+        // The folder's own path was checked when it was entered, so this
+        // checks the entry's name.
+        if (const auto file = fromPath (entries->path()); file != juce::File())
+            callback (*entries, file);
+    }
+}
+
 // The file of a preset name below a folder: an existing file whose extension
 // differs only in case when there is one, otherwise the ".bre" file.
 juce::File PresetManager::presetFileIn (const juce::File& folder, const juce::String& name) const
@@ -224,19 +275,19 @@ juce::File PresetManager::presetFileIn (const juce::File& folder, const juce::St
 
     const auto fileName = file.getFileName();
     const auto stem = fileName.dropLastCharacters (juce::String (presetExtension).length());
+    juce::File found;
 
-    ++folderListings;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false, "*", juce::File::findFiles))
+    forEachEntryIn (file.getParentDirectory(), [&] (const std::filesystem::directory_entry& entry, const juce::File& candidate)
     {
-        const auto candidate = entry.getFile().getFileName();
+        const auto candidateName = candidate.getFileName();
+        std::error_code error;
 
-        if (candidate.length() == fileName.length() && candidate.startsWith (stem) && hasPresetExtension (candidate)
-            && isRegularFile (entry.getFile()))
-            return entry.getFile();
-    }
+        if (found == juce::File() && candidateName.length() == fileName.length() && candidateName.startsWith (stem)
+            && hasPresetExtension (candidateName) && entry.is_regular_file (error))
+            found = candidate;
+    });
 
-    return file;
+    return found != juce::File() ? found : file;
 }
 
 //==============================================================================
@@ -269,17 +320,18 @@ juce::StringArray PresetManager::listPresets() const
         if (! isAtOrBelow (realFolder, realRoot) || ! visited.insert (realFolder.getFullPathName()).second)
             continue;
 
-        ++folderListings;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        forEachEntryIn (folder, [&] (const std::filesystem::directory_entry& entry, const juce::File& file)
         {
-            const auto file = entry.getFile();
+            // A file that is no link lies where its folder really is, inside
+            // the root; one that is a link may lead anywhere.
+            std::error_code error;
 
-            if (entry.isDirectory())
-                (file.isSymbolicLink() ? linkedFolders : folders).push_back (file);
-            else if (hasPresetExtension (file.getFileName()) && isRegularFile (file) && isAtOrBelow (realPathOf (file), realRoot))
+            if (entry.is_directory (error))
+                (entry.is_symlink (error) ? linkedFolders : folders).push_back (file);
+            else if (hasPresetExtension (file.getFileName()) && entry.is_regular_file (error)
+                     && (! entry.is_symlink (error) || isAtOrBelow (realPathOf (file), realRoot)))
                 names.add (presetNameForFile (file));
-        }
+        });
     }
 
     names.sort (true);

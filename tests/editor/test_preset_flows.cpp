@@ -272,6 +272,37 @@ TEST_F (PresetFlows, AStepFromAnUnlistedNameGivesEveryEntryItsTurn)
     }
 }
 
+// Entries whose names are not strict UTF-8 never reach the list: the steps go
+// round every preset that is there, and a save beside them works.
+TEST_F (PresetFlows, StepsAndSavesPassNamesThatAreNotUtf8)
+{
+    const preset_test::NamesThatAreNotUtf8 inUser (presets().userDir);
+    const preset_test::NamesThatAreNotUtf8 inSub (presets().userDir.getChildFile ("Sub"));
+    writeUserPreset ("A", 6.0f);
+    writeUserPreset ("Sub/B", 12.0f);
+
+    peer->applyPresetByName ("User/A");
+    clickOn (peer->nextPreset());
+    EXPECT_EQ (peer->slotPresetName (0), "User/Sub/B");
+
+    const auto list = peer->presetList();
+    ASSERT_EQ (list.back().path, "User/Sub/B");
+    ASSERT_EQ (std::count_if (list.begin(), list.end(), [] (const PresetEntry& e) { return ! e.isFactory; }), 2);
+
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        clickOn (peer->nextPreset());
+        EXPECT_EQ (peer->slotPresetName (0), list[i].path);
+        EXPECT_NE (realValue (ParamIDs::zorDriveDb), preset_test::NamesThatAreNotUtf8::driveDb) << list[i].path;
+    }
+
+    saveAs ("Mine");
+    EXPECT_EQ (peer->slotPresetName (0), "User/Mine");
+    EXPECT_EQ (peer->presetList().size(), list.size() + 1);
+    EXPECT_TRUE (inUser.allInPlace());
+    EXPECT_TRUE (inSub.allInPlace());
+}
+
 TEST_F (PresetFlows, StepsMoveOnBetweenNamesThatDifferOnlyInCase)
 {
     peer->rebuildPresetList();

@@ -267,3 +267,54 @@ TEST_F (PresetNamesTest, HostileNamesNeverLeaveThePresetsFolder)
 
     outside.deleteRecursively();
 }
+
+// A file name is bytes, and bytes that are not strict UTF-8 name no preset and
+// no folder to look in: listing, resolving and saving go on beside them as if
+// they were not there, in the User folder and in a folder below it.
+TEST_F (PresetNamesTest, NamesThatAreNotUtf8AreNeverSeen)
+{
+    const auto good = writeUserFile ("Good.bre", presetText (param ("zorDriveDb", "7.5")));
+    const auto odd = writeUserFile ("Odd.BRE", presetText (param ("zorDriveDb", "7.5")));
+    ASSERT_TRUE (user ("Sub").createDirectory().wasOk());
+    const auto deep = writeUserFile ("Sub/Deep.BRE", presetText (param ("zorDriveDb", "7.5")));
+    const auto before = presets.listPresets();
+
+    const NamesThatAreNotUtf8 inUser (presets.userDir);
+    const NamesThatAreNotUtf8 inSub (user ("Sub"));
+
+    EXPECT_EQ (presets.listPresets(), before);
+
+    // "Odd" and "Deep" are found by looking through their folders.
+    const std::pair<const char*, juce::File> resolved[] = {
+        { "Good", good },
+        { "User/Odd", odd },
+        { "User/Sub/Deep", deep },
+        { "User/Link", {} },           // leads to a name that cannot be held
+        { "User/Linked/Inside", {} },
+        { "User/Sub/Linked/Inside", {} },
+    };
+
+    for (const auto& [name, file] : resolved)
+        EXPECT_EQ (presets.resolvePresetFile (name), file) << name;
+
+    EXPECT_EQ (presets.getUserPresetFile ("Odd"), odd);
+    EXPECT_EQ (presets.getUserPresetFile ("Link"), juce::File());
+
+    for (const auto* name : { "Saved", "Sub/Saved", "Odd" })
+        EXPECT_EQ (presets.saveUserPreset (name).code, PresetResult::ok) << name;
+
+    auto expected = before;
+    expected.addArray ({ "User/Saved", "User/Sub/Saved" });
+    expected.sort (true);
+    EXPECT_EQ (presets.listPresets(), expected);
+    EXPECT_TRUE (odd.loadFileAsString().contains ("zorDriveDb")) << "saved over the listed file";
+
+    for (const auto& name : presets.listPresets())
+    {
+        ASSERT_TRUE (presets.loadPresetFile (presets.resolvePresetFile (name))) << name;
+        EXPECT_NE (realValue (processor, ParamIDs::zorDriveDb), NamesThatAreNotUtf8::driveDb) << name;
+    }
+
+    EXPECT_TRUE (inUser.allInPlace());
+    EXPECT_TRUE (inSub.allInPlace());
+}
