@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 // The preset every slot starts with and falls back to.
 inline constexpr const char* factoryDefaultPresetName = "Factory/Default";
@@ -54,6 +55,16 @@ public:
 
     // Preset names are paths relative to presetsRoot with "/" separators and
     // without the extension ("Factory/Default", "User/My Preset").
+    struct ListedPreset
+    {
+        juce::String name;
+        juce::File file;
+    };
+
+    // Every preset file below presetsRoot with its name, sorted by name
+    // ignoring case, from one walk of the folders: whoever needs the files
+    // takes them from here instead of resolving each name again.
+    std::vector<ListedPreset> listPresetFiles() const;
     juce::StringArray listPresets() const;
     juce::File getUserPresetFile (const juce::String& name) const;
     juce::File resolvePresetFile (const juce::String& name) const;

@@ -2,6 +2,7 @@
 
 #include "processor/strict_utf8.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -291,12 +292,12 @@ juce::File PresetManager::presetFileIn (const juce::File& folder, const juce::St
 }
 
 //==============================================================================
-juce::StringArray PresetManager::listPresets() const
+std::vector<PresetManager::ListedPreset> PresetManager::listPresetFiles() const
 {
-    juce::StringArray names;
+    std::vector<ListedPreset> presets;
 
     if (presetsRoot.getFullPathName().isEmpty() || ! presetsRoot.isDirectory())
-        return names;
+        return presets;
 
     const auto realRoot = realPathOf (presetsRoot);
 
@@ -330,11 +331,22 @@ juce::StringArray PresetManager::listPresets() const
                 (entry.is_symlink (error) ? linkedFolders : folders).push_back (file);
             else if (hasPresetExtension (file.getFileName()) && entry.is_regular_file (error)
                      && (! entry.is_symlink (error) || isAtOrBelow (realPathOf (file), realRoot)))
-                names.add (presetNameForFile (file));
+                presets.push_back ({ presetNameForFile (file), file });
         });
     }
 
-    names.sort (true);
+    std::sort (presets.begin(), presets.end(),
+               [] (const ListedPreset& a, const ListedPreset& b) { return a.name.compareIgnoreCase (b.name) < 0; });
+    return presets;
+}
+
+juce::StringArray PresetManager::listPresets() const
+{
+    juce::StringArray names;
+
+    for (const auto& preset : listPresetFiles())
+        names.add (preset.name);
+
     return names;
 }
 

@@ -272,6 +272,43 @@ TEST_F (PresetFlows, AStepFromAnUnlistedNameGivesEveryEntryItsTurn)
     }
 }
 
+// A step takes one look at the folders, which gives the list (when there is
+// none yet) and every entry's file: passing over many files that do not load
+// lists no folder again for each of them.
+TEST_F (PresetFlows, OneStepPastManyUnreadableFilesListsTheFoldersOnce)
+{
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE (preset_test::writeText (presets().userDir.getChildFile ("junk" + juce::String (i).paddedLeft ('0', 5) + ".BRE"),
+                                             "<NotOurs/>"));
+
+    writeUserPreset ("Zz 1 Good", 6.0f);
+    peer->applyPresetByName ("User/Zz 1 Good");
+    ASSERT_EQ (peer->slotPresetName (0), "User/Zz 1 Good");
+    ASSERT_FALSE (peer->presetListValid()) << "the step builds the list too";
+
+    const PresetManagerTestPeer manager (presets());
+    const auto beforeListing = manager.folderListings();
+    const auto listed = presets().listPresets();
+    const auto oneListing = manager.folderListings() - beforeListing;
+
+    const auto beforeStep = manager.folderListings();
+    clickOn (peer->prevPreset());
+    EXPECT_LE (manager.folderListings() - beforeStep, oneListing);
+
+    const auto& list = peer->presetList();
+    const auto lastFactory = std::find_if (list.rbegin(), list.rend(), [] (const PresetEntry& e) { return e.isFactory; });
+    ASSERT_NE (lastFactory, list.rend());
+    EXPECT_EQ (peer->slotPresetName (0), lastFactory->path);
+    EXPECT_EQ (list.size(), listed.size());
+    EXPECT_EQ (peer->dialogOverlayCount(), 0);
+
+    // Once the list is there, a step is still one listing.
+    const auto beforeSecondStep = manager.folderListings();
+    clickOn (peer->nextPreset());
+    EXPECT_LE (manager.folderListings() - beforeSecondStep, oneListing);
+    EXPECT_EQ (peer->slotPresetName (0), "User/Zz 1 Good");
+}
+
 // Entries whose names are not strict UTF-8 never reach the list: the steps go
 // round every preset that is there, and a save beside them works.
 TEST_F (PresetFlows, StepsAndSavesPassNamesThatAreNotUtf8)
