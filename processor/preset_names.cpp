@@ -16,6 +16,16 @@ constexpr int maxPresetNameLength = 64;
 const juce::String invalidNameError ("Preset name is invalid.");
 const juce::String reservedNameError ("Preset name is reserved on Windows.");
 const juce::String escapingNameError ("Preset name must stay inside the presets folder.");
+const juce::String tooLongNameError ("Preset name is too long.");
+
+// Most file systems take at most 255 bytes for one name (Windows counts UTF-16
+// units, of which a name never has more than it has UTF-8 bytes).
+constexpr size_t maxFileNameBytes = 255;
+
+// What a save adds to the preset's name: ".bre" for the preset file, and
+// "_temp", up to eight hex digits and ".tmp" for the temporary file it writes
+// beside it first (see savePreset).
+constexpr size_t longestAddedToSavedNameBytes = 5 + 8 + 4;
 
 std::filesystem::path toPath (const juce::File& file)
 {
@@ -127,6 +137,25 @@ bool isContainedName (const juce::String& name)
 
         start = end + 1;
     }
+}
+
+// Whether every name a save of this preset gives the file system fits: each of
+// its folders, the preset file and the temporary file.
+bool fitsFileSystem (const juce::String& name)
+{
+    const auto leafStart = name.lastIndexOfChar ('/') + 1;
+
+    for (int start = 0; start < leafStart;)
+    {
+        const auto end = name.indexOfChar (start, '/');
+
+        if (name.substring (start, end).getNumBytesAsUTF8() > maxFileNameBytes)
+            return false;
+
+        start = end + 1;
+    }
+
+    return name.substring (leafStart).getNumBytesAsUTF8() + longestAddedToSavedNameBytes <= maxFileNameBytes;
 }
 
 // A typed name as code points, so cleaning it is one pass and each later
@@ -458,6 +487,9 @@ PresetResult PresetManager::saveUserPreset (const juce::String& name)
 
     if (! isContainedName (n))
         return { PresetResult::invalidName, escapingNameError };
+
+    if (! fitsFileSystem (n))
+        return { PresetResult::invalidName, tooLongNameError };
 
     // No User folder: the save reports the folder error.
     if (userDir.getFullPathName().isEmpty())

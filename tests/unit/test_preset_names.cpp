@@ -318,3 +318,46 @@ TEST_F (PresetNamesTest, NamesThatAreNotUtf8AreNeverSeen)
     EXPECT_TRUE (inUser.allInPlace());
     EXPECT_TRUE (inSub.allInPlace());
 }
+
+// Most file systems take at most 255 bytes for one name, and a save first
+// writes a temporary file named after the preset with "_temp", up to eight hex
+// digits and ".tmp" added: a name that leaves no room for it, or for one of
+// its folders, is refused as too long before anything is written.
+TEST_F (PresetNamesTest, NamesTooLongForTheFileSystemAreRefused)
+{
+    const auto guitars = [] (int count) { return juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb8"), count); };
+    const auto letters = [] (int count) { return juce::String::repeatedString ("a", count); };
+
+    const struct
+    {
+        const char* what;
+        juce::String name;
+        bool fits;
+    } cases[] = {
+        { "59 four-byte characters", guitars (59), true },
+        { "60 four-byte characters", guitars (60), false },
+        { "64 four-byte characters", guitars (64), false },
+        { "238 letters", letters (238), true },
+        { "239 letters", letters (239), false },
+        { "a folder of 255 letters", letters (255) + "/x", true },
+        { "a folder of 256 letters", letters (256) + "/x", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        resetPresetFolders (presets);
+        const auto r = presets.saveUserPreset (c.name);
+
+        if (c.fits)
+        {
+            EXPECT_EQ (r.code, PresetResult::ok) << c.what << ": " << r.message;
+            EXPECT_TRUE (presets.listPresets().contains ("User/" + c.name)) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (r.code, PresetResult::invalidName) << c.what;
+            EXPECT_EQ (r.message, "Preset name is too long.") << c.what;
+            EXPECT_TRUE (treeOf (presets.userDir).isEmpty()) << c.what << ": nothing is written";
+        }
+    }
+}
