@@ -7,6 +7,7 @@
 #include "processor/preset_manager.h"
 
 #include <algorithm>
+#include <map>
 
 namespace
 {
@@ -15,6 +16,65 @@ const juce::String factoryDefaultPath (factoryDefaultPresetName);
 bool isFactoryDefault (const juce::String& path) { return path.equalsIgnoreCase (factoryDefaultPath); }
 
 PresetEntry factoryDefaultEntry() { return { factoryDefaultPath, "Default", true }; }
+
+bool splitPath (const juce::String& path, juce::String& folder, juce::String& leaf)
+{
+    const int firstSlash = path.indexOfChar ('/');
+    if (firstSlash <= 0 || firstSlash == path.length() - 1)
+        return false;
+
+    folder = path.substring (0, firstSlash);
+    leaf = path.fromLastOccurrenceOf ("/", false, false);
+    return folder.isNotEmpty() && leaf.isNotEmpty();
+}
+
+bool isFactoryPath (const juce::String& path) { return path.startsWithIgnoreCase ("Factory/"); }
+
+using ListedPresets = std::vector<PresetManager::ListedPreset>;
+
+/** A listed preset's path as the list and the steps know it. */
+juce::String entryPathOf (const PresetManager::ListedPreset& preset) { return preset.name.trim(); }
+
+/** The editor's preset list for a listing: natural order of the paths, and always an
+    entry for "Factory/Default". */
+std::vector<PresetEntry> presetEntriesFor (const ListedPresets& listed)
+{
+    std::vector<PresetEntry> entries;
+
+    for (const auto& preset : listed)
+    {
+        const auto path = entryPathOf (preset);
+        if (path.isEmpty())
+            continue;
+
+        juce::String folder, leaf;
+        entries.push_back ({ path, splitPath (path, folder, leaf) ? leaf : path, isFactoryPath (path) });
+    }
+
+    std::sort (entries.begin(), entries.end(), comparePresetEntriesByPath);
+
+    if (std::none_of (entries.begin(), entries.end(), [] (const PresetEntry& e) { return isFactoryDefault (e.path); }))
+        entries.push_back (factoryDefaultEntry());
+
+    return entries;
+}
+
+/** The file each path of a listing stands for. Where two files give one path ("Lead.bre"
+    and "Lead.BRE"), it stands for the one with the exact extension, as resolving the
+    name by hand does. */
+std::map<juce::String, juce::File> presetFilesByPath (const ListedPresets& listed)
+{
+    std::map<juce::String, juce::File> files;
+
+    for (const auto& preset : listed)
+    {
+        auto& file = files[entryPathOf (preset)];
+        if (file == juce::File() || preset.file.getFileName().endsWith (PresetManager::presetExtension))
+            file = preset.file;
+    }
+
+    return files;
+}
 
 const juce::String loadFailedTitle ("Load Failed");
 const juce::String loadFailedMessage ("The preset could not be loaded.");
@@ -63,18 +123,12 @@ void sortPresetEntriesForMenu (std::vector<PresetEntry>& entries, bool pinDefaul
 //==============================================================================
 bool ZorAudioProcessorEditor::splitPresetPath (const juce::String& path, juce::String& folder, juce::String& leaf)
 {
-    const int firstSlash = path.indexOfChar ('/');
-    if (firstSlash <= 0 || firstSlash == path.length() - 1)
-        return false;
-
-    folder = path.substring (0, firstSlash);
-    leaf = path.fromLastOccurrenceOf ("/", false, false);
-    return folder.isNotEmpty() && leaf.isNotEmpty();
+    return splitPath (path, folder, leaf);
 }
 
 bool ZorAudioProcessorEditor::isFactoryPresetPath (const juce::String& path)
 {
-    return path.startsWithIgnoreCase ("Factory/");
+    return isFactoryPath (path);
 }
 
 juce::File ZorAudioProcessorEditor::resolvePresetFileForName (const juce::String& name) const
@@ -94,22 +148,7 @@ void ZorAudioProcessorEditor::rebuildPresetList()
     if (presetManager == nullptr)
         return;
 
-    presetList.clear();
-    for (const auto& rawName : presetManager->listPresets())
-    {
-        const auto path = rawName.trim();
-        if (path.isEmpty())
-            continue;
-
-        juce::String folder, leaf;
-        presetList.push_back ({ path, splitPresetPath (path, folder, leaf) ? leaf : path, isFactoryPresetPath (path) });
-    }
-
-    std::sort (presetList.begin(), presetList.end(), comparePresetEntriesByPath);
-
-    if (std::none_of (presetList.begin(), presetList.end(), [] (const PresetEntry& e) { return isFactoryDefault (e.path); }))
-        presetList.push_back (factoryDefaultEntry());
-
+    presetList = presetEntriesFor (presetManager->listPresetFiles());
     presetListValid = true;
 }
 
@@ -220,13 +259,21 @@ bool ZorAudioProcessorEditor::loadPresetIntoActiveSlot (const juce::String& name
 
 void ZorAudioProcessorEditor::stepPreset (int direction)
 {
-    if (dialogOverlayCount > 0)
+    if (dialogOverlayCount > 0 || presetManager == nullptr)
         return;
 
-    if (! presetListValid)
-        rebuildPresetList();
+    // One look at the folders serves the whole step: it gives the list when there is
+    // none yet and every entry's file, so passing over many files that do not load
+    // lists no folder again for each of them.
+    const auto listed = presetManager->listPresetFiles();
 
-    if (presetManager == nullptr || presetList.empty())
+    if (! presetListValid)
+    {
+        presetList = presetEntriesFor (listed);
+        presetListValid = true;
+    }
+
+    if (presetList.empty())
         return;
 
     closePresetMenu();
@@ -245,13 +292,14 @@ void ZorAudioProcessorEditor::stepPreset (int direction)
     // From a listed preset every other entry gets its turn (with a single entry, that
     // entry is the step); from a name that is not listed, every entry does.
     const int lastDistance = current < 0 ? count : juce::jmax (1, count - 1);
+    const auto files = presetFilesByPath (listed);
 
     for (int distance = 1; distance <= lastDistance; ++distance)
     {
         const auto& entry = presetList[(size_t) (((index + step * distance) % count + count) % count)];
-        const auto file = resolvePresetFileForName (entry.path);
+        const auto file = files.find (entry.path);
 
-        if (PresetManager::isRegularFile (file) && loadPresetIntoActiveSlot (entry.path, file))
+        if (file != files.end() && loadPresetIntoActiveSlot (entry.path, file->second))
         {
             updatePresetNameDisplay();
             return;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 // The preset every slot starts with and falls back to.
 inline constexpr const char* factoryDefaultPresetName = "Factory/Default";
@@ -54,6 +55,16 @@ public:
 
     // Preset names are paths relative to presetsRoot with "/" separators and
     // without the extension ("Factory/Default", "User/My Preset").
+    struct ListedPreset
+    {
+        juce::String name;
+        juce::File file;
+    };
+
+    // Every preset file below presetsRoot with its name, sorted by name
+    // ignoring case, from one walk of the folders: whoever needs the files
+    // takes them from here instead of resolving each name again.
+    std::vector<ListedPreset> listPresetFiles() const;
     juce::StringArray listPresets() const;
     juce::File getUserPresetFile (const juce::String& name) const;
     juce::File resolvePresetFile (const juce::String& name) const;
@@ -95,12 +106,23 @@ private:
 
     juce::String presetNameForFile (const juce::File& file) const;
 
+    // Lists one folder, calling back with each entry whose name is strict
+    // UTF-8 (and the entry as a file). Other entries are passed over before the
+    // framework makes a string of their bytes: they cannot be presets.
+    template <typename Callback>
+    void forEachEntryIn (const juce::File& folder, Callback&& callback) const;
+
     // One rule for listing, naming, resolving, loading and saving: the
     // extension is ".bre" in any letter case (a file copied from another
     // system may carry ".BRE").
     static bool hasPresetExtension (const juce::String& fileName);
     static juce::String withoutPresetExtension (const juce::String& name);
-    static juce::File presetFileIn (const juce::File& folder, const juce::String& name);
+    juce::File presetFileIn (const juce::File& folder, const juce::String& name) const;
+
+    // How many folders this manager has listed: the tests read it to see what
+    // one operation costs without timing it.
+    mutable int folderListings = 0;
+    friend struct PresetManagerTestPeer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

@@ -2,6 +2,7 @@
 
 #include "processor/strict_utf8.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -15,6 +16,16 @@ constexpr int maxPresetNameLength = 64;
 const juce::String invalidNameError ("Preset name is invalid.");
 const juce::String reservedNameError ("Preset name is reserved on Windows.");
 const juce::String escapingNameError ("Preset name must stay inside the presets folder.");
+const juce::String tooLongNameError ("Preset name is too long.");
+
+// Most file systems take at most 255 bytes for one name (Windows counts UTF-16
+// units, of which a name never has more than it has UTF-8 bytes).
+constexpr size_t maxFileNameBytes = 255;
+
+// What a save adds to the preset's name: ".bre" for the preset file, and
+// "_temp", up to eight hex digits and ".tmp" for the temporary file it writes
+// beside it first (see savePreset).
+constexpr size_t longestAddedToSavedNameBytes = 5 + 8 + 4;
 
 std::filesystem::path toPath (const juce::File& file)
 {
@@ -25,13 +36,46 @@ std::filesystem::path toPath (const juce::File& file)
    #endif
 }
 
+#if JUCE_WINDOWS
+// UTF-16 from the file system may hold surrogates that are not in pairs.
+bool isWellFormedUtf16 (const std::wstring& text) noexcept
+{
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const auto unit = static_cast<unsigned> (text[i]);
+
+        if (unit >= 0xdc00 && unit <= 0xdfff)
+            return false;
+
+        if (unit >= 0xd800 && unit <= 0xdbff)
+        {
+            const auto next = i + 1 < text.size() ? static_cast<unsigned> (text[i + 1]) : 0u;
+
+            if (next < 0xdc00 || next > 0xdfff)
+                return false;
+
+            ++i;
+        }
+    }
+
+    return true;
+}
+#endif
+
+// A path from the file system as the framework's file, or an empty file when
+// its bytes are not strict UTF-8: the framework's conversion trusts its input
+// and writes past its buffer on an overlong form.
 juce::File fromPath (const std::filesystem::path& path)
 {
+    const auto& native = path.native();
+
    #if JUCE_WINDOWS
-    return juce::File (juce::String (path.wstring().c_str()));
+    const auto fullPath = isWellFormedUtf16 (native) ? juce::String (native.c_str()) : juce::String();
    #else
-    return juce::File (juce::String::fromUTF8 (path.string().c_str()));
+    const auto fullPath = stringFromStrictUtf8 (native.data(), native.size());
    #endif
+
+    return fullPath.isEmpty() ? juce::File() : juce::File (fullPath);
 }
 
 // The file's path with every symbolic link in its existing part resolved;
@@ -95,25 +139,97 @@ bool isContainedName (const juce::String& name)
     }
 }
 
-bool isBareDotName (const juce::String& s)
+// Whether every name a save of this preset gives the file system fits: each of
+// its folders, the preset file and the temporary file.
+bool fitsFileSystem (const juce::String& name)
 {
-    return s.isEmpty() || s == "." || s == "..";
+    const auto leafStart = name.lastIndexOfChar ('/') + 1;
+
+    for (int start = 0; start < leafStart;)
+    {
+        const auto end = name.indexOfChar (start, '/');
+
+        if (name.substring (start, end).getNumBytesAsUTF8() > maxFileNameBytes)
+            return false;
+
+        start = end + 1;
+    }
+
+    return name.substring (leafStart).getNumBytesAsUTF8() + longestAddedToSavedNameBytes <= maxFileNameBytes;
 }
 
-juce::String dropTrailingDotsAndSpaces (juce::String s)
+// A typed name as code points, so cleaning it is one pass and each later
+// step (trimming, dropping trailing dots, the length cut) moves an index
+// instead of building a new string.
+using CodePoints = std::vector<juce::juce_wchar>;
+
+struct NameSpan
 {
-    s = s.trim();
+    size_t begin = 0, end = 0;
 
-    while (s.isNotEmpty() && (s.endsWithChar ('.') || s.endsWithChar (' ')))
-        s = s.dropLastCharacters (1);
-
-    return s.trim();
-}
+    size_t size() const noexcept { return end - begin; }
+};
 
 bool isForbiddenNameCharacter (juce::juce_wchar c)
 {
     return c < 32 || c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' || c == '\\'
            || c == '|';
+}
+
+// Every forbidden character becomes a space and every run of spaces one space.
+CodePoints cleanedCodePoints (const juce::String& name)
+{
+    CodePoints cleaned;
+    cleaned.reserve (static_cast<size_t> (name.length()));
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = isForbiddenNameCharacter (*p) ? juce::juce_wchar (' ') : *p;
+
+        if (c != ' ' || cleaned.empty() || cleaned.back() != ' ')
+            cleaned.push_back (c);
+    }
+
+    return cleaned;
+}
+
+NameSpan trimmed (const CodePoints& name, NameSpan span)
+{
+    while (span.begin < span.end && juce::CharacterFunctions::isWhitespace (name[span.begin]))
+        ++span.begin;
+
+    while (span.end > span.begin && juce::CharacterFunctions::isWhitespace (name[span.end - 1]))
+        --span.end;
+
+    return span;
+}
+
+// Windows drops trailing dots and spaces from file names, so a name that ends
+// in them would not name the file it was saved as.
+NameSpan withoutTrailingDotsAndSpaces (const CodePoints& name, NameSpan span)
+{
+    span = trimmed (name, span);
+
+    while (span.end > span.begin && (name[span.end - 1] == '.' || name[span.end - 1] == ' '))
+        --span.end;
+
+    return trimmed (name, span);
+}
+
+juce::String toString (const CodePoints& name, NameSpan span)
+{
+    return { juce::CharPointer_UTF32 (name.data() + span.begin), juce::CharPointer_UTF32 (name.data() + span.end) };
+}
+
+// Empty, "." or "..", or starting with "~" (which the framework's paths read
+// as a home folder).
+bool isUnusableName (const CodePoints& name, NameSpan span)
+{
+    if (span.size() == 0)
+        return true;
+
+    const bool isBareDots = span.size() <= 2 && name[span.begin] == '.' && name[span.end - 1] == '.';
+    return isBareDots || name[span.begin] == '~';
 }
 
 // The decimal number at the start of the text as C's atoi reads it, kept
@@ -160,9 +276,27 @@ juce::String PresetManager::withoutPresetExtension (const juce::String& name)
     return extensionStart >= 0 ? name.substring (0, extensionStart) : name;
 }
 
+template <typename Callback>
+void PresetManager::forEachEntryIn (const juce::File& folder, Callback&& callback) const
+{
+    ++folderListings;
+
+    namespace fs = std::filesystem;
+    std::error_code error;
+
+    for (fs::directory_iterator entries (toPath (folder), fs::directory_options::skip_permission_denied, error);
+         ! error && entries != fs::directory_iterator(); entries.increment (error))
+    {
+        // The folder's own path was checked when it was entered, so this
+        // checks the entry's name.
+        if (const auto file = fromPath (entries->path()); file != juce::File())
+            callback (*entries, file);
+    }
+}
+
 // The file of a preset name below a folder: an existing file whose extension
 // differs only in case when there is one, otherwise the ".bre" file.
-juce::File PresetManager::presetFileIn (const juce::File& folder, const juce::String& name)
+juce::File PresetManager::presetFileIn (const juce::File& folder, const juce::String& name) const
 {
     const auto file = folder.getChildFile (name + presetExtension);
 
@@ -171,26 +305,28 @@ juce::File PresetManager::presetFileIn (const juce::File& folder, const juce::St
 
     const auto fileName = file.getFileName();
     const auto stem = fileName.dropLastCharacters (juce::String (presetExtension).length());
+    juce::File found;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (file.getParentDirectory(), false, "*", juce::File::findFiles))
+    forEachEntryIn (file.getParentDirectory(), [&] (const std::filesystem::directory_entry& entry, const juce::File& candidate)
     {
-        const auto candidate = entry.getFile().getFileName();
+        const auto candidateName = candidate.getFileName();
+        std::error_code error;
 
-        if (candidate.length() == fileName.length() && candidate.startsWith (stem) && hasPresetExtension (candidate)
-            && isRegularFile (entry.getFile()))
-            return entry.getFile();
-    }
+        if (found == juce::File() && candidateName.length() == fileName.length() && candidateName.startsWith (stem)
+            && hasPresetExtension (candidateName) && entry.is_regular_file (error))
+            found = candidate;
+    });
 
-    return file;
+    return found != juce::File() ? found : file;
 }
 
 //==============================================================================
-juce::StringArray PresetManager::listPresets() const
+std::vector<PresetManager::ListedPreset> PresetManager::listPresetFiles() const
 {
-    juce::StringArray names;
+    std::vector<ListedPreset> presets;
 
     if (presetsRoot.getFullPathName().isEmpty() || ! presetsRoot.isDirectory())
-        return names;
+        return presets;
 
     const auto realRoot = realPathOf (presetsRoot);
 
@@ -214,18 +350,32 @@ juce::StringArray PresetManager::listPresets() const
         if (! isAtOrBelow (realFolder, realRoot) || ! visited.insert (realFolder.getFullPathName()).second)
             continue;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        forEachEntryIn (folder, [&] (const std::filesystem::directory_entry& entry, const juce::File& file)
         {
-            const auto file = entry.getFile();
+            // A file that is no link lies where its folder really is, inside
+            // the root; one that is a link may lead anywhere.
+            std::error_code error;
 
-            if (entry.isDirectory())
-                (file.isSymbolicLink() ? linkedFolders : folders).push_back (file);
-            else if (hasPresetExtension (file.getFileName()) && isRegularFile (file) && isAtOrBelow (realPathOf (file), realRoot))
-                names.add (presetNameForFile (file));
-        }
+            if (entry.is_directory (error))
+                (entry.is_symlink (error) ? linkedFolders : folders).push_back (file);
+            else if (hasPresetExtension (file.getFileName()) && entry.is_regular_file (error)
+                     && (! entry.is_symlink (error) || isAtOrBelow (realPathOf (file), realRoot)))
+                presets.push_back ({ presetNameForFile (file), file });
+        });
     }
 
-    names.sort (true);
+    std::sort (presets.begin(), presets.end(),
+               [] (const ListedPreset& a, const ListedPreset& b) { return a.name.compareIgnoreCase (b.name) < 0; });
+    return presets;
+}
+
+juce::StringArray PresetManager::listPresets() const
+{
+    juce::StringArray names;
+
+    for (const auto& preset : listPresetFiles())
+        names.add (preset.name);
+
     return names;
 }
 
@@ -279,41 +429,31 @@ juce::String PresetManager::sanitisePresetName (const juce::String& input, juce:
     if (hasPresetExtension (s))
         s = s.dropLastCharacters (juce::String (presetExtension).length());
 
-    juce::String cleaned;
+    const auto cleaned = cleanedCodePoints (s);
+    auto span = withoutTrailingDotsAndSpaces (cleaned, { 0, cleaned.size() });
 
-    for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
-        cleaned << (isForbiddenNameCharacter (*p) ? juce::juce_wchar (' ') : *p);
-
-    while (cleaned.contains ("  "))
-        cleaned = cleaned.replace ("  ", " ");
-
-    cleaned = dropTrailingDotsAndSpaces (cleaned);
-
-    // A leading "~" would be read as a home folder by the framework's paths.
-    if (isBareDotName (cleaned) || cleaned.startsWithChar ('~'))
+    if (isUnusableName (cleaned, span))
     {
         error = invalidNameError;
         return {};
     }
 
-    if (isReservedDeviceName (cleaned.toUpperCase()))
+    if (isReservedDeviceName (toString (cleaned, span).toUpperCase()))
     {
         error = reservedNameError;
         return {};
     }
 
-    if (cleaned.length() > maxPresetNameLength)
-        cleaned = cleaned.substring (0, maxPresetNameLength).trim();
+    if (span.size() > static_cast<size_t> (maxPresetNameLength))
+        span = withoutTrailingDotsAndSpaces (cleaned, { span.begin, span.begin + static_cast<size_t> (maxPresetNameLength) });
 
-    cleaned = dropTrailingDotsAndSpaces (cleaned);
-
-    if (isBareDotName (cleaned) || cleaned.startsWithChar ('~'))
+    if (isUnusableName (cleaned, span))
     {
         error = invalidNameError;
         return {};
     }
 
-    return cleaned;
+    return toString (cleaned, span);
 }
 
 bool PresetManager::isReservedDeviceName (const juce::String& upperCaseName)
@@ -347,6 +487,9 @@ PresetResult PresetManager::saveUserPreset (const juce::String& name)
 
     if (! isContainedName (n))
         return { PresetResult::invalidName, escapingNameError };
+
+    if (! fitsFileSystem (n))
+        return { PresetResult::invalidName, tooLongNameError };
 
     // No User folder: the save reports the folder error.
     if (userDir.getFullPathName().isEmpty())

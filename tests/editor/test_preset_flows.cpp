@@ -272,6 +272,74 @@ TEST_F (PresetFlows, AStepFromAnUnlistedNameGivesEveryEntryItsTurn)
     }
 }
 
+// A step takes one look at the folders, which gives the list (when there is
+// none yet) and every entry's file: passing over many files that do not load
+// lists no folder again for each of them.
+TEST_F (PresetFlows, OneStepPastManyUnreadableFilesListsTheFoldersOnce)
+{
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE (preset_test::writeText (presets().userDir.getChildFile ("junk" + juce::String (i).paddedLeft ('0', 5) + ".BRE"),
+                                             "<NotOurs/>"));
+
+    writeUserPreset ("Zz 1 Good", 6.0f);
+    peer->applyPresetByName ("User/Zz 1 Good");
+    ASSERT_EQ (peer->slotPresetName (0), "User/Zz 1 Good");
+    ASSERT_FALSE (peer->presetListValid()) << "the step builds the list too";
+
+    const PresetManagerTestPeer manager (presets());
+    const auto beforeListing = manager.folderListings();
+    const auto listed = presets().listPresets();
+    const auto oneListing = manager.folderListings() - beforeListing;
+
+    const auto beforeStep = manager.folderListings();
+    clickOn (peer->prevPreset());
+    EXPECT_LE (manager.folderListings() - beforeStep, oneListing);
+
+    const auto& list = peer->presetList();
+    const auto lastFactory = std::find_if (list.rbegin(), list.rend(), [] (const PresetEntry& e) { return e.isFactory; });
+    ASSERT_NE (lastFactory, list.rend());
+    EXPECT_EQ (peer->slotPresetName (0), lastFactory->path);
+    EXPECT_EQ (list.size(), listed.size());
+    EXPECT_EQ (peer->dialogOverlayCount(), 0);
+
+    // Once the list is there, a step is still one listing.
+    const auto beforeSecondStep = manager.folderListings();
+    clickOn (peer->nextPreset());
+    EXPECT_LE (manager.folderListings() - beforeSecondStep, oneListing);
+    EXPECT_EQ (peer->slotPresetName (0), "User/Zz 1 Good");
+}
+
+// Entries whose names are not strict UTF-8 never reach the list: the steps go
+// round every preset that is there, and a save beside them works.
+TEST_F (PresetFlows, StepsAndSavesPassNamesThatAreNotUtf8)
+{
+    const preset_test::NamesThatAreNotUtf8 inUser (presets().userDir);
+    const preset_test::NamesThatAreNotUtf8 inSub (presets().userDir.getChildFile ("Sub"));
+    writeUserPreset ("A", 6.0f);
+    writeUserPreset ("Sub/B", 12.0f);
+
+    peer->applyPresetByName ("User/A");
+    clickOn (peer->nextPreset());
+    EXPECT_EQ (peer->slotPresetName (0), "User/Sub/B");
+
+    const auto list = peer->presetList();
+    ASSERT_EQ (list.back().path, "User/Sub/B");
+    ASSERT_EQ (std::count_if (list.begin(), list.end(), [] (const PresetEntry& e) { return ! e.isFactory; }), 2);
+
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        clickOn (peer->nextPreset());
+        EXPECT_EQ (peer->slotPresetName (0), list[i].path);
+        EXPECT_NE (realValue (ParamIDs::zorDriveDb), preset_test::NamesThatAreNotUtf8::driveDb) << list[i].path;
+    }
+
+    saveAs ("Mine");
+    EXPECT_EQ (peer->slotPresetName (0), "User/Mine");
+    EXPECT_EQ (peer->presetList().size(), list.size() + 1);
+    EXPECT_TRUE (inUser.allInPlace());
+    EXPECT_TRUE (inSub.allInPlace());
+}
+
 TEST_F (PresetFlows, StepsMoveOnBetweenNamesThatDifferOnlyInCase)
 {
     peer->rebuildPresetList();

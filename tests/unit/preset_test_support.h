@@ -7,7 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
+
+// What a preset operation costs, counted rather than timed.
+struct PresetManagerTestPeer
+{
+    explicit PresetManagerTestPeer (const PresetManager& p) : presets (p) {}
+
+    int folderListings() const { return presets.folderListings; }
+
+    const PresetManager& presets;
+};
 
 // Shared by the preset manager, preset name and factory install tests.
 namespace preset_test
@@ -95,6 +108,105 @@ inline juce::StringArray treeOf (const juce::File& folder)
     paths.sort (false);
     return paths;
 }
+
+// Files and folders named with bytes that are not strict UTF-8: an overlong
+// NUL, a surrogate and a code point above U+10FFFF, each before a short and a
+// long run of letters. Every file is a good preset with its own drive value
+// (so is "Inside.bre" in every folder), so anything that reads one shows it;
+// the good names "Link.bre" and "Linked" are links to the first file and
+// folder. They are made and removed through the standard library, which takes
+// the bytes as they are: the framework's own file functions would make
+// strings of them.
+class NamesThatAreNotUtf8
+{
+public:
+    static constexpr float driveDb = 33.25f;
+
+    explicit NamesThatAreNotUtf8 (const juce::File& folder) : base (folder.getFullPathName().toStdString())
+    {
+        std::filesystem::create_directories (base);
+        const auto text = presetText (param ("zorDriveDb", juce::String (driveDb, 2))).toStdString();
+
+        for (const char* prefix : { "\xc0\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80" })
+        {
+            for (const size_t letters : { 12u, 200u })
+            {
+                const auto name = prefix + std::string (letters, 'q');
+                add (base / (name + ".bre"), text);
+                add (base / name, {});
+                add (base / name / "Inside.bre", text);
+            }
+        }
+
+        std::error_code error;
+        std::filesystem::create_symlink (entries[0].path.filename(), base / "Link.bre", error);
+        EXPECT_FALSE (error) << error.message();
+        std::filesystem::create_directory_symlink (entries[1].path.filename(), base / "Linked", error);
+        EXPECT_FALSE (error) << error.message();
+    }
+
+    ~NamesThatAreNotUtf8()
+    {
+        std::error_code error;
+
+        for (const auto* link : { "Link.bre", "Linked" })
+            std::filesystem::remove (base / link, error);
+
+        for (const auto& entry : entries)
+            std::filesystem::remove_all (entry.path, error);
+    }
+
+    // Every file still holds what it was made with, and every folder is there.
+    bool allInPlace() const
+    {
+        for (const auto& entry : entries)
+        {
+            if (entry.text.empty())
+            {
+                if (! std::filesystem::is_directory (entry.path))
+                    return false;
+
+                continue;
+            }
+
+            std::ifstream in (entry.path, std::ios::binary);
+            const std::string found { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+
+            if (found != entry.text)
+                return false;
+        }
+
+        return true;
+    }
+
+private:
+    struct Entry
+    {
+        std::filesystem::path path;
+        std::string text;   // empty for a folder
+    };
+
+    void add (const std::filesystem::path& path, const std::string& text)
+    {
+        if (text.empty())
+        {
+            EXPECT_TRUE (std::filesystem::create_directory (path)) << path;
+        }
+        else
+        {
+            std::ofstream out (path, std::ios::binary);
+            out << text;
+            EXPECT_TRUE (out.good()) << path;
+        }
+
+        entries.push_back ({ path, text });
+    }
+
+    std::filesystem::path base;
+    std::vector<Entry> entries;
+
+    JUCE_DECLARE_NON_COPYABLE (NamesThatAreNotUtf8)
+};
 
 // Runs one test of this executable in a child process with an extra
 // environment variable; returns the child's exit code (-1 when it did not run).

@@ -41,6 +41,34 @@ TEST (PresetNameSanitising, CleansOrRefusesTypedNames)
     }
 }
 
+// Names pasted into the save dialog can be of any length: cleaning them is one
+// pass over the text, whatever it holds.
+TEST (PresetNameSanitising, VeryLongInputsGiveTheSameResults)
+{
+    constexpr int million = 1000000;
+    const auto many = [] (const char* text) { return juce::String::repeatedString (text, million); };
+
+    const struct
+    {
+        const char* what;
+        juce::String input, expected, error;
+    } cases[] = {
+        { "slashes", many ("/"), "", "Preset name is invalid." },
+        { "slashes between words", "Bass" + many ("/") + "Lead", "Bass Lead", "" },
+        { "letters", many ("a"), juce::String::repeatedString ("a", 64), "" },
+        { "trailing dots", "Lead" + many ("."), "Lead", "" },
+        { "dots and spaces", many (". "), "", "Preset name is invalid." },
+        { "words", many ("ab:"), juce::String::repeatedString ("ab ", 21) + "a", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String error = "stale";
+        EXPECT_EQ (PresetManager::sanitisePresetName (c.input, error), c.expected) << c.what;
+        EXPECT_EQ (error, c.error) << c.what;
+    }
+}
+
 TEST (PresetNameSanitising, ReservedDeviceNames)
 {
     for (const auto* name : { "CON", "PRN", "AUX", "NUL", "COM1", "LPT9", "COM01", "COM 7", "COM3 BASS", "LPT+2" })
@@ -238,4 +266,98 @@ TEST_F (PresetNamesTest, HostileNamesNeverLeaveThePresetsFolder)
     EXPECT_EQ (treeOf (tmp.getChildFile ("zor-escape")), tmpEntries);
 
     outside.deleteRecursively();
+}
+
+// A file name is bytes, and bytes that are not strict UTF-8 name no preset and
+// no folder to look in: listing, resolving and saving go on beside them as if
+// they were not there, in the User folder and in a folder below it.
+TEST_F (PresetNamesTest, NamesThatAreNotUtf8AreNeverSeen)
+{
+    const auto good = writeUserFile ("Good.bre", presetText (param ("zorDriveDb", "7.5")));
+    const auto odd = writeUserFile ("Odd.BRE", presetText (param ("zorDriveDb", "7.5")));
+    ASSERT_TRUE (user ("Sub").createDirectory().wasOk());
+    const auto deep = writeUserFile ("Sub/Deep.BRE", presetText (param ("zorDriveDb", "7.5")));
+    const auto before = presets.listPresets();
+
+    const NamesThatAreNotUtf8 inUser (presets.userDir);
+    const NamesThatAreNotUtf8 inSub (user ("Sub"));
+
+    EXPECT_EQ (presets.listPresets(), before);
+
+    // "Odd" and "Deep" are found by looking through their folders.
+    const std::pair<const char*, juce::File> resolved[] = {
+        { "Good", good },
+        { "User/Odd", odd },
+        { "User/Sub/Deep", deep },
+        { "User/Link", {} },           // leads to a name that cannot be held
+        { "User/Linked/Inside", {} },
+        { "User/Sub/Linked/Inside", {} },
+    };
+
+    for (const auto& [name, file] : resolved)
+        EXPECT_EQ (presets.resolvePresetFile (name), file) << name;
+
+    EXPECT_EQ (presets.getUserPresetFile ("Odd"), odd);
+    EXPECT_EQ (presets.getUserPresetFile ("Link"), juce::File());
+
+    for (const auto* name : { "Saved", "Sub/Saved", "Odd" })
+        EXPECT_EQ (presets.saveUserPreset (name).code, PresetResult::ok) << name;
+
+    auto expected = before;
+    expected.addArray ({ "User/Saved", "User/Sub/Saved" });
+    expected.sort (true);
+    EXPECT_EQ (presets.listPresets(), expected);
+    EXPECT_TRUE (odd.loadFileAsString().contains ("zorDriveDb")) << "saved over the listed file";
+
+    for (const auto& name : presets.listPresets())
+    {
+        ASSERT_TRUE (presets.loadPresetFile (presets.resolvePresetFile (name))) << name;
+        EXPECT_NE (realValue (processor, ParamIDs::zorDriveDb), NamesThatAreNotUtf8::driveDb) << name;
+    }
+
+    EXPECT_TRUE (inUser.allInPlace());
+    EXPECT_TRUE (inSub.allInPlace());
+}
+
+// Most file systems take at most 255 bytes for one name, and a save first
+// writes a temporary file named after the preset with "_temp", up to eight hex
+// digits and ".tmp" added: a name that leaves no room for it, or for one of
+// its folders, is refused as too long before anything is written.
+TEST_F (PresetNamesTest, NamesTooLongForTheFileSystemAreRefused)
+{
+    const auto guitars = [] (int count) { return juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb8"), count); };
+    const auto letters = [] (int count) { return juce::String::repeatedString ("a", count); };
+
+    const struct
+    {
+        const char* what;
+        juce::String name;
+        bool fits;
+    } cases[] = {
+        { "59 four-byte characters", guitars (59), true },
+        { "60 four-byte characters", guitars (60), false },
+        { "64 four-byte characters", guitars (64), false },
+        { "238 letters", letters (238), true },
+        { "239 letters", letters (239), false },
+        { "a folder of 255 letters", letters (255) + "/x", true },
+        { "a folder of 256 letters", letters (256) + "/x", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        resetPresetFolders (presets);
+        const auto r = presets.saveUserPreset (c.name);
+
+        if (c.fits)
+        {
+            EXPECT_EQ (r.code, PresetResult::ok) << c.what << ": " << r.message;
+            EXPECT_TRUE (presets.listPresets().contains ("User/" + c.name)) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (r.code, PresetResult::invalidName) << c.what;
+            EXPECT_EQ (r.message, "Preset name is too long.") << c.what;
+            EXPECT_TRUE (treeOf (presets.userDir).isEmpty()) << c.what << ": nothing is written";
+        }
+    }
 }
