@@ -18,11 +18,15 @@ struct NoticeText
     juce::String message;
 };
 
-// What the user reads for a failed save: chosen by the code alone, never the
-// manager's own message.
-NoticeText describeSaveFailure (int code)
+// What the user reads for a failed save: chosen by the code, never the
+// manager's own text; only a name too long to store gets a notice of its own,
+// as no character the user could remove would help.
+NoticeText describeSaveFailure (const PresetResult& result)
 {
-    switch (code)
+    if (result.code == PresetResult::invalidName && result.message == presetNameTooLongError)
+        return { invalidNameTitle, "That preset name is too long to be stored. Use a shorter name." };
+
+    switch (result.code)
     {
         case PresetResult::invalidName:        return { invalidNameTitle, invalidNameMessage };
         case PresetResult::presetFolderError:  return { "Preset Folder Error", "The preset folder could not be created." };
@@ -125,7 +129,7 @@ void ZorAudioProcessorEditor::saveNamedUserPreset (const juce::String& name)
         return;
     }
 
-    const auto notice = describeSaveFailure (saved.code);
+    const auto notice = describeSaveFailure (saved);
     BreDialog::showNotice (*this, notice.title, notice.message);
 }
 

@@ -41,10 +41,10 @@ bool isPresetResourceName (const char* resourceName)
 // interrupted save leaves nothing that lists as a preset.
 juce::File makeTemporarySibling (const juce::File& target, bool hidden)
 {
-    const auto prefix = juce::String (hidden ? "." : "") + target.getFileNameWithoutExtension() + "_temp"
+    const auto prefix = juce::String (hidden ? "." : "") + target.getFileNameWithoutExtension() + temporaryPresetMarker
                         + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
 
-    return target.getParentDirectory().getNonexistentChildFile (prefix, ".tmp", false);
+    return target.getParentDirectory().getNonexistentChildFile (prefix, temporaryPresetExtension, false);
 }
 
 bool ensureFolderExists (const juce::File& folder)

@@ -9,6 +9,16 @@
 // The preset every slot starts with and falls back to.
 inline constexpr const char* factoryDefaultPresetName = "Factory/Default";
 
+// A save writes a temporary file beside its target first, named after it: the
+// stem, this marker, up to eight hex digits and this extension (never ".bre",
+// so an interrupted save leaves nothing that lists as a preset).
+inline constexpr const char* temporaryPresetMarker = "_temp";
+inline constexpr const char* temporaryPresetExtension = ".tmp";
+inline constexpr size_t maxTemporaryPresetHexDigits = 8;
+
+// The message of a save refused because the name would not fit the file system.
+inline constexpr const char* presetNameTooLongError = "Preset name is too long.";
+
 // The outcome of a preset save: a code and the text that goes with it.
 struct PresetResult
 {

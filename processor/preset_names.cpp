@@ -16,16 +16,15 @@ constexpr int maxPresetNameLength = 64;
 const juce::String invalidNameError ("Preset name is invalid.");
 const juce::String reservedNameError ("Preset name is reserved on Windows.");
 const juce::String escapingNameError ("Preset name must stay inside the presets folder.");
-const juce::String tooLongNameError ("Preset name is too long.");
 
 // Most file systems take at most 255 bytes for one name (Windows counts UTF-16
 // units, of which a name never has more than it has UTF-8 bytes).
 constexpr size_t maxFileNameBytes = 255;
 
-// What a save adds to the preset's name: ".bre" for the preset file, and
-// "_temp", up to eight hex digits and ".tmp" for the temporary file it writes
-// beside it first (see savePreset).
-constexpr size_t longestAddedToSavedNameBytes = 5 + 8 + 4;
+// What a save adds to the preset's name for the temporary file it writes
+// beside it first (longer than the ".bre" of the preset file itself).
+const size_t longestAddedToSavedNameBytes = std::strlen (temporaryPresetMarker) + maxTemporaryPresetHexDigits
+                                            + std::strlen (temporaryPresetExtension);
 
 std::filesystem::path toPath (const juce::File& file)
 {
@@ -489,7 +488,7 @@ PresetResult PresetManager::saveUserPreset (const juce::String& name)
         return { PresetResult::invalidName, escapingNameError };
 
     if (! fitsFileSystem (n))
-        return { PresetResult::invalidName, tooLongNameError };
+        return { PresetResult::invalidName, presetNameTooLongError };
 
     // No User folder: the save reports the folder error.
     if (userDir.getFullPathName().isEmpty())

@@ -603,6 +603,21 @@ TEST_F (PresetFlows, InvalidNamesAreRefusedWithAFixedText)
     EXPECT_EQ (peer->slotPresetName (0), "Factory/Default");
 }
 
+// Sixty four-byte characters fit the name's 64 characters, but not the file
+// system's 255 bytes once the temporary file's ending is added.
+TEST_F (PresetFlows, ANameTooLongToStoreSaysSo)
+{
+    saveAs (juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb8")), 60));
+
+    const auto notice = readTopQuestion();
+    EXPECT_EQ (notice.title, "Invalid Name");
+    EXPECT_EQ (notice.message, "That preset name is too long to be stored. Use a shorter name.");
+    answerTopQuestion (true);
+
+    EXPECT_EQ (preset_test::treeOf (presets().userDir).size(), 0);
+    EXPECT_EQ (peer->slotPresetName (0), "Factory/Default");
+}
+
 TEST_F (PresetFlows, SaveFailuresShowTheirNoticeAndChangeNothing)
 {
     struct Case
