@@ -349,6 +349,16 @@ std::vector<PresetManager::ListedPreset> PresetManager::listPresetFiles() const
         if (! isAtOrBelow (realFolder, realRoot) || ! visited.insert (realFolder.getFullPathName()).second)
             continue;
 
+        // A preset is named by its path, which a slot can carry only up to
+        // the bound on names; one nested deeper than that is not listed.
+        const auto addIfNameable = [&presets, this] (const juce::File& file)
+        {
+            auto name = presetNameForFile (file);
+
+            if (name.getNumBytesAsUTF8() <= static_cast<size_t> (maxPresetNameBytes))
+                presets.push_back ({ std::move (name), file });
+        };
+
         forEachEntryIn (folder, [&] (const std::filesystem::directory_entry& entry, const juce::File& file)
         {
             // A file that is no link lies where its folder really is, inside
@@ -359,7 +369,7 @@ std::vector<PresetManager::ListedPreset> PresetManager::listPresetFiles() const
                 (entry.is_symlink (error) ? linkedFolders : folders).push_back (file);
             else if (hasPresetExtension (file.getFileName()) && entry.is_regular_file (error)
                      && (! entry.is_symlink (error) || isAtOrBelow (realPathOf (file), realRoot)))
-                presets.push_back ({ presetNameForFile (file), file });
+                addIfNameable (file);
         });
     }
 

@@ -160,6 +160,22 @@ TEST_F (PresetNamesTest, ListsEveryPresetSortedIgnoringCase)
     EXPECT_EQ (names.size(), 14 + 4);
 }
 
+// A slot carries a preset's name only up to the bound on names; a preset nested
+// so deep that its name is longer is not listed.
+TEST_F (PresetNamesTest, PresetsNamedPastTheBoundAreNotListed)
+{
+    const auto folder = juce::String::repeatedString ("f", 200);
+    juce::String deep = folder + "/" + folder + "/" + folder + "/" + folder;
+    const auto leafBytes = PresetManager::maxPresetNameBytes - (int) ("User/" + deep + "/").getNumBytesAsUTF8();
+
+    ASSERT_TRUE (user (deep + "/" + juce::String::repeatedString ("k", leafBytes) + ".bre").create().wasOk());
+    ASSERT_TRUE (user (deep + "/" + juce::String::repeatedString ("l", leafBytes + 1) + ".bre").create().wasOk());
+
+    const auto names = presets.listPresets();
+    EXPECT_TRUE (names.contains ("User/" + deep + "/" + juce::String::repeatedString ("k", leafBytes)));
+    EXPECT_FALSE (names.contains ("User/" + deep + "/" + juce::String::repeatedString ("l", leafBytes + 1)));
+}
+
 // A file copied from a system that wrote the extension in capitals is one
 // preset under one name: listed, resolved, loaded and saved over as such.
 TEST_F (PresetNamesTest, ExtensionInAnyCaseNamesOnePreset)
