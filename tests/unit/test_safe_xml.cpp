@@ -10,6 +10,15 @@ juce::String nested (int depth)
     return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
 }
 
+// The text of untrusted bytes, given one byte per value.
+juce::String untrustedText (std::initializer_list<int> bytes)
+{
+    juce::MemoryBlock block;
+    for (auto b : bytes)
+        block.append (&b, 1);
+    return stringFromUntrustedText (block.getData(), block.getSize());
+}
+
 juce::MemoryBlock wrap (const juce::String& text, juce::uint32 storedLength)
 {
     juce::MemoryOutputStream out;
@@ -82,49 +91,33 @@ TEST (SafeXml, BinaryWrapperChecksMagicAndLength)
 
 TEST (SafeXml, UntrustedBytesBecomeTextOnlyWhenValid)
 {
-    const auto text = [] (std::initializer_list<int> bytes)
-    {
-        juce::MemoryBlock block;
-        for (auto b : bytes)
-            block.append (&b, 1);
-        return stringFromUntrustedText (block.getData(), block.getSize());
-    };
-
-    EXPECT_EQ (text ({ '<', 'a', '/', '>' }), "<a/>");
-    EXPECT_EQ (text ({ 0xef, 0xbb, 0xbf, 'x' }), "x");                                  // UTF-8 byte-order mark dropped
-    EXPECT_EQ (text ({ 'B', 0xc3, 0xa4, 's' }), juce::String (juce::CharPointer_UTF8 ("B\xc3\xa4s")));
-    EXPECT_EQ (text ({ 0xff, 0xfe, 'h', 0, 'i', 0 }), "hi");                            // UTF-16 converted
+    EXPECT_EQ (untrustedText ({ '<', 'a', '/', '>' }), "<a/>");
+    EXPECT_EQ (untrustedText ({ 0xef, 0xbb, 0xbf, 'x' }), "x");                                  // UTF-8 byte-order mark dropped
+    EXPECT_EQ (untrustedText ({ 'B', 0xc3, 0xa4, 's' }), juce::String (juce::CharPointer_UTF8 ("B\xc3\xa4s")));
+    EXPECT_EQ (untrustedText ({ 0xff, 0xfe, 'h', 0, 'i', 0 }), "hi");                            // UTF-16 converted
 
     // A lead byte announcing more bytes than follow would let the string walk
     // past its end; such text is refused as a whole.
-    EXPECT_TRUE (text ({ '<', 'a', '>', 0xf0 }).isEmpty());
-    EXPECT_TRUE (text ({ 'a', 0xe2, 0x82 }).isEmpty());
-    EXPECT_TRUE (text ({ 'a', 0x80, 'b' }).isEmpty());
-    EXPECT_TRUE (text ({ 0xef, 0xbb }).isEmpty());
+    EXPECT_TRUE (untrustedText ({ '<', 'a', '>', 0xf0 }).isEmpty());
+    EXPECT_TRUE (untrustedText ({ 'a', 0xe2, 0x82 }).isEmpty());
+    EXPECT_TRUE (untrustedText ({ 'a', 0x80, 'b' }).isEmpty());
+    EXPECT_TRUE (untrustedText ({ 0xef, 0xbb }).isEmpty());
     EXPECT_TRUE (stringFromUntrustedText (nullptr, 4).isEmpty());
 }
 
 TEST (SafeXml, UntrustedBytesMustBeStrictUtf8)
 {
-    const auto text = [] (std::initializer_list<int> bytes)
-    {
-        juce::MemoryBlock block;
-        for (auto b : bytes)
-            block.append (&b, 1);
-        return stringFromUntrustedText (block.getData(), block.getSize());
-    };
-
     // What the framework's own check lets through and its conversion then
     // mishandles: an overlong NUL, other overlong forms, surrogates, code
     // points past U+10FFFF, five-byte forms and zero bytes.
-    for (const auto& bad : { text ({ 'a', 0xc0, 0x80, 'b' }), text ({ 0xe0, 0x80, 0xaf }), text ({ 0xf0, 0x80, 0x80, 0xaf }),
-                             text ({ 0xed, 0xa0, 0x80 }), text ({ 0xf4, 0x90, 0x80, 0x80 }),
-                             text ({ 0xf8, 0x88, 0x80, 0x80, 0x80 }), text ({ 'a', 0, 'b' }),
-                             text ({ 0xff, 0xfe, 0x00, 0xd8, 'a', 0 }) }) // UTF-16 with an unpaired surrogate
+    for (const auto& bad : { untrustedText ({ 'a', 0xc0, 0x80, 'b' }), untrustedText ({ 0xe0, 0x80, 0xaf }), untrustedText ({ 0xf0, 0x80, 0x80, 0xaf }),
+                             untrustedText ({ 0xed, 0xa0, 0x80 }), untrustedText ({ 0xf4, 0x90, 0x80, 0x80 }),
+                             untrustedText ({ 0xf8, 0x88, 0x80, 0x80, 0x80 }), untrustedText ({ 'a', 0, 'b' }),
+                             untrustedText ({ 0xff, 0xfe, 0x00, 0xd8, 'a', 0 }) }) // UTF-16 with an unpaired surrogate
         EXPECT_TRUE (bad.isEmpty());
 
-    EXPECT_EQ (text ({ 0xf4, 0x8f, 0xbf, 0xbf }).getLastCharacter(), (juce::juce_wchar) 0x10ffff);
-    EXPECT_EQ (text ({ 0xee, 0x80, 0x80 }).getLastCharacter(), (juce::juce_wchar) 0xe000);
+    EXPECT_EQ (untrustedText ({ 0xf4, 0x8f, 0xbf, 0xbf }).getLastCharacter(), (juce::juce_wchar) 0x10ffff);
+    EXPECT_EQ (untrustedText ({ 0xee, 0x80, 0x80 }).getLastCharacter(), (juce::juce_wchar) 0xe000);
 }
 
 TEST (SafeXml, ReferencesMustBeCharactersAndTheirWorkIsBounded)

@@ -6,11 +6,14 @@
 #include "framework_assertions.h"
 #include "processor/plugin_processor.h"
 #include "processor/preset_manager.h"
+#include "slot_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+
+using slot_test::blobOfText;
 
 namespace
 {
@@ -144,16 +147,6 @@ juce::String mutant (const juce::XmlElement& original, juce::Random& random)
     return text;
 }
 
-juce::MemoryBlock wrapped (const juce::String& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 void expectParametersInRange (ZorAudioProcessor& processor)
 {
     for (auto* p : processor.getParameters())
@@ -253,7 +246,7 @@ TEST (StateMutations, EveryEntryPointHoldsForEveryMutant)
         // A slot's text: paste check and paste into either slot, and a host
         // state carrying it in both slots.
         const auto slotText = mutant (*slotXml, random);
-        const auto blob = wrapped (slotText);
+        const auto blob = blobOfText (slotText);
         const auto valid = processor.isValidSlotState (blob);
         const auto target = random.nextInt (2);
         ASSERT_NO_THROW ({
@@ -274,7 +267,7 @@ TEST (StateMutations, EveryEntryPointHoldsForEveryMutant)
             hostRoot.getChildByName ("STATE_A")->deleteAllTextElements();
             hostRoot.getChildByName ("STATE_A")->addTextElement (blob.toBase64Encoding());
         }
-        const auto hostBlock = wrapped (mutant (hostRoot, random));
+        const auto hostBlock = blobOfText (mutant (hostRoot, random));
         ASSERT_NO_THROW (processor.setStateInformation (hostBlock.getData(), (int) hostBlock.getSize()));
         expectParametersInRange (processor);
 
