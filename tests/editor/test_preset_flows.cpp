@@ -2,6 +2,7 @@
 // through the preset bar, the dialogs and the keyboard, with real preset files.
 #include "dialog_test_support.h"
 #include "preset_test_support.h"
+#include "snapshot_helper.h"
 #include "processor/parameters.h"
 
 #include <fcntl.h>
@@ -612,6 +613,7 @@ TEST_F (PresetFlows, ANameTooLongToStoreSaysSo)
     const auto notice = readTopQuestion();
     EXPECT_EQ (notice.title, "Invalid Name");
     EXPECT_EQ (notice.message, "That preset name is too long to be stored. Use a shorter name.");
+    zor::test::snapshot (*editor, "dialog_name_too_long");
     answerTopQuestion (true);
 
     EXPECT_EQ (preset_test::treeOf (presets().userDir).size(), 0);
