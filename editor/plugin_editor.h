@@ -63,6 +63,10 @@ public:
     static constexpr int editorHeight = 528;
     static constexpr int numTrackedParameters = Params::numTrackedParameters;
 
+    /** "User/Bass/Lead" gives "User" and "Lead"; false for a path without both. */
+    static bool splitPresetPath (const juce::String& path, juce::String& folder, juce::String& leaf);
+    static bool isFactoryPresetPath (const juce::String& path);
+
     /** Command IDs of the keyboard shortcuts (handleCommandMessage). */
     enum class ShortcutCommand : int
     {
@@ -174,8 +178,6 @@ private:
     void refreshModeDisplays();
     juce::String getFallbackPresetName();
     PresetFolderGroups groupPresetsByFolder() const;
-    static bool splitPresetPath (const juce::String& path, juce::String& folder, juce::String& leaf);
-    static bool isFactoryPresetPath (const juce::String& path);
     bool presetFileExists (const juce::String& name) const;
     juce::File resolvePresetFileForName (const juce::String& name) const;
 

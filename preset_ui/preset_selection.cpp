@@ -17,19 +17,6 @@ bool isFactoryDefault (const juce::String& path) { return path.equalsIgnoreCase 
 
 PresetEntry factoryDefaultEntry() { return { factoryDefaultPath, "Default", true }; }
 
-bool splitPath (const juce::String& path, juce::String& folder, juce::String& leaf)
-{
-    const int firstSlash = path.indexOfChar ('/');
-    if (firstSlash <= 0 || firstSlash == path.length() - 1)
-        return false;
-
-    folder = path.substring (0, firstSlash);
-    leaf = path.fromLastOccurrenceOf ("/", false, false);
-    return folder.isNotEmpty() && leaf.isNotEmpty();
-}
-
-bool isFactoryPath (const juce::String& path) { return path.startsWithIgnoreCase ("Factory/"); }
-
 using ListedPresets = std::vector<PresetManager::ListedPreset>;
 
 /** A listed preset's path as the list and the steps know it. */
@@ -48,7 +35,8 @@ std::vector<PresetEntry> presetEntriesFor (const ListedPresets& listed)
             continue;
 
         juce::String folder, leaf;
-        entries.push_back ({ path, splitPath (path, folder, leaf) ? leaf : path, isFactoryPath (path) });
+        entries.push_back ({ path, ZorAudioProcessorEditor::splitPresetPath (path, folder, leaf) ? leaf : path,
+                             ZorAudioProcessorEditor::isFactoryPresetPath (path) });
     }
 
     std::sort (entries.begin(), entries.end(), comparePresetEntriesByPath);
@@ -123,12 +111,18 @@ void sortPresetEntriesForMenu (std::vector<PresetEntry>& entries, bool pinDefaul
 //==============================================================================
 bool ZorAudioProcessorEditor::splitPresetPath (const juce::String& path, juce::String& folder, juce::String& leaf)
 {
-    return splitPath (path, folder, leaf);
+    const int firstSlash = path.indexOfChar ('/');
+    if (firstSlash <= 0 || firstSlash == path.length() - 1)
+        return false;
+
+    folder = path.substring (0, firstSlash);
+    leaf = path.fromLastOccurrenceOf ("/", false, false);
+    return folder.isNotEmpty() && leaf.isNotEmpty();
 }
 
 bool ZorAudioProcessorEditor::isFactoryPresetPath (const juce::String& path)
 {
-    return isFactoryPath (path);
+    return path.startsWithIgnoreCase ("Factory/");
 }
 
 juce::File ZorAudioProcessorEditor::resolvePresetFileForName (const juce::String& name) const

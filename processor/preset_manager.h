@@ -71,6 +71,7 @@ public:
         juce::File file;
     };
 
+
     // Every preset file below presetsRoot with its name, sorted by name
     // ignoring case, from one walk of the folders: whoever needs the files
     // takes them from here instead of resolving each name again.
@@ -82,9 +83,9 @@ public:
     static bool isReservedDeviceName (const juce::String& upperCaseName);
 
     // A preset name is a path below the presets folder, so it can be no longer
-    // than a path every system we run on can store (1024 bytes on macOS). A name from outside (a host
-    // state, a slot, the clipboard) is taken only when it is strict UTF-8 and
-    // within this bound.
+    // than a path every system we run on can store (1024 bytes on macOS). A
+    // name from outside (a host state, a slot, the clipboard) is taken only
+    // when it is strict UTF-8 and within this bound.
     static constexpr int maxPresetNameBytes = 1024;
     static bool isAcceptablePresetName (const juce::String& name) noexcept;
     PresetResult saveUserPreset (const juce::String& name);
