@@ -3,13 +3,14 @@
 #include "editor/plugin_editor.h"
 #include "processor/level_meter.h"
 #include "processor/preset_manager.h"
+#include "processor/state_tree.h"
 
 //==============================================================================
 ZorAudioProcessor::ZorAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "ZORParamsV1", createParameterLayout())
+      apvts (*this, nullptr, parameterStateType, createParameterLayout())
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
         rememberMessageThread();

@@ -22,7 +22,7 @@ juce::String cleanPresetName (const juce::String& name)
 //==============================================================================
 bool ZorAudioProcessor::isValidSlotTree (const juce::ValueTree& tree) const
 {
-    return tree.isValid() && tree.getType() == apvts.state.getType();
+    return tree.isValid() && tree.getType().toString() == parameterStateType;
 }
 
 bool ZorAudioProcessor::isValidSlotState (const juce::MemoryBlock& blob) const

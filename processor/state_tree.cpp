@@ -8,6 +8,7 @@
 
 namespace
 {
+const juce::Identifier stateType (parameterStateType);
 const juce::Identifier paramType ("PARAM");
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
@@ -174,12 +175,10 @@ bool readFiniteNumber (const juce::String& text, double& result)
 
 juce::ValueTree parameterTreeFromUntrustedXml (const juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& state)
 {
-    const auto type = state.state.getType();
-
-    if (xml.getTagName() != type.toString())
+    if (xml.getTagName() != stateType.toString())
         return {};
 
-    juce::ValueTree tree (type);
+    juce::ValueTree tree (stateType);
 
     if (xml.hasAttribute (sentinelVersionProperty.toString()))
         tree.setProperty (sentinelVersionProperty, 1, nullptr);

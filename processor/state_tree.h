@@ -6,6 +6,11 @@
 // XML in the framework's binary XML wrapper), shared by the A/B slots, the host
 // state block and the state clipboard.
 
+// The type of the parameter-state tree. Untrusted input is checked against
+// this constant, never against the live tree: the host's state thread must
+// not read a tree the message thread may be replacing.
+inline constexpr const char* parameterStateType = "ZORParamsV1";
+
 // A slot blob is accepted when it is 1 byte to 1 MiB long.
 inline constexpr size_t maxSlotBlobBytes = 1048576;
 
