@@ -1,7 +1,12 @@
 // The worst shapes of untrusted input at their size bounds, through each way
-// in: a slot blob (paste check and paste), a preset file and a host state.
-// Every one must be handled in time linear in its size; here each is a single
-// call, reported in milliseconds.
+// in: a slot blob (paste check and paste), a preset file, a host state and a
+// preset step over a folder. Every one must be handled in time linear in its
+// size; here each is a single call, reported in milliseconds.
+//
+// Names an XML parser may keep for the whole process (the framework's keeps
+// every tag and attribute name in a shared sorted pool) are new to the process
+// in every call of the cases below that use them, and each sorts ahead of all
+// before it: a name seen before would cost nothing and hide the work.
 #include "processor/plugin_processor.h"
 #include "processor/preset_manager.h"
 #include "processor/safe_xml.h"
@@ -51,12 +56,47 @@ juce::String slotWithElements()
 
 juce::String slotWithRawAccents() { return filled (slotRoot, "n=\"" + juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")) + "\" ", maxSlotBytes); }
 
-juce::String slotWithReferences()
+// References filling one value.
+juce::String slotWithReferences() { return filled (slotRoot.replace ("@", "r=\"@\""), "&#9;", maxSlotBytes); }
+
+// A name of six letters that no earlier call gave, each sorting before the last.
+juce::String freshName()
 {
-    // As many references as the bound lets through at this size, in one value.
-    const auto references = (int) (maxUntrustedXmlReferenceWork / maxSlotBytes);
-    const auto withReferences = slotRoot.replace ("@", "r=\"" + juce::String::repeatedString ("&#9;", references) + "\" @");
-    return filled (withReferences, "a=\"\" ", maxSlotBytes);
+    static int next = 26 * 26 * 26 * 26 * 26 * 26 - 1;
+    char letters[7] {};
+
+    for (int i = 5, n = next--; i >= 0; --i, n /= 26)
+        letters[i] = static_cast<char> ('a' + n % 26);
+
+    return letters;
+}
+
+// A document filled to the given size with attributes of fresh names, in
+// place of the marker "@".
+juce::String filledWithFreshNames (const juce::String& document, size_t wrappedBytes)
+{
+    const auto room = wrappedBytes - 9 - (document.getNumBytesAsUTF8() - 1);
+    juce::MemoryOutputStream names;
+
+    for (auto count = room / 10; count > 0; --count)
+        names << freshName() << "=\"\" ";
+
+    return document.replace ("@", names.toString());
+}
+
+// A slot at 1 MiB: as many fresh attribute names as fit, and as many fresh
+// element names as the tag bound allows. With foreignRoot, its root is not
+// ours: it is read whole, then refused.
+juce::String slotWithFreshNames (bool foreignRoot = false)
+{
+    juce::MemoryOutputStream elements;
+
+    for (int i = 0; i < maxUntrustedXmlTags - 4; ++i)
+        elements << "<" << freshName() << "/>";
+
+    const auto document = slotRoot.replace ("</ZORParamsV1>", elements.toString() + "</ZORParamsV1>");
+    const auto filledDocument = filledWithFreshNames (document, maxSlotBytes);
+    return foreignRoot ? filledDocument.replace ("ZORParamsV1", "ZORParamsV0") : filledDocument;
 }
 
 // A host state as large as we read, both slots holding the given slot text.
@@ -73,14 +113,14 @@ juce::MemoryBlock hostStateWithSlots (const juce::String& slotText, const juce::
     return block;
 }
 
-// A host state of the given size with as many references in one value as the
-// bound lets through at that size.
+// A host state of the given size with references filling one value.
 juce::MemoryBlock hostStateWithReferences (size_t bytes)
 {
-    const auto references = (int) (maxUntrustedXmlReferenceWork / bytes);
-    const auto text = "<ZORStateV1 slotPresetA=\"" + juce::String::repeatedString ("&#9;", references) + "@\"/>";
-    return wrapped (filled (text, "x", bytes));
+    return wrapped (filled ("<ZORStateV1 slotPresetA=\"@\"/>", "&#9;", bytes));
 }
+
+// A host state as large as we read, its root full of fresh attribute names.
+juce::MemoryBlock hostStateWithFreshNames() { return wrapped (filledWithFreshNames ("<ZORStateV1 @/>", maxStateBytes)); }
 
 ZorAudioProcessor& processor()
 {
@@ -99,6 +139,21 @@ void runCase (benchmark::State& state, const std::function<void()>& body)
         body();
 
     state.SetLabel ("one call");
+}
+
+// As runCase, with an input made anew (untimed) for every call.
+template <typename Input>
+void runCaseOnFreshInput (benchmark::State& state, const std::function<Input()>& make, const std::function<void (const Input&)>& body)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const auto input = make();
+        state.ResumeTiming();
+        body (input);
+    }
+
+    state.SetLabel ("one call, names new to the process");
 }
 
 void pasteCheck (benchmark::State& state, const juce::String& text)
@@ -126,6 +181,70 @@ void hostStateRestore (benchmark::State& state, const juce::MemoryBlock& block)
     runCase (state, [&block] { processor().setStateInformation (block.getData(), (int) block.getSize()); });
 }
 
+void pasteCheckFreshNames (benchmark::State& state)
+{
+    runCaseOnFreshInput<juce::MemoryBlock> (state, [] { return wrapped (slotWithFreshNames()); },
+                                            [] (const juce::MemoryBlock& blob) { benchmark::DoNotOptimize (processor().isValidSlotState (blob)); });
+}
+
+void pasteFreshNames (benchmark::State& state)
+{
+    runCaseOnFreshInput<juce::MemoryBlock> (state, [] { return wrapped (slotWithFreshNames()); },
+                                            [] (const juce::MemoryBlock& blob) { benchmark::DoNotOptimize (processor().setSlotState (0, blob)); });
+}
+
+void presetLoadFreshNames (benchmark::State& state)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zor-bench.bre");
+    runCaseOnFreshInput<juce::File> (
+        state, [&file] { file.replaceWithText (slotWithFreshNames(), false, false, nullptr); return file; },
+        [] (const juce::File& preset) { benchmark::DoNotOptimize (processor().presetManager->loadPresetFile (preset)); });
+    file.deleteFile();
+}
+
+void hostStateFreshNames (benchmark::State& state)
+{
+    runCaseOnFreshInput<juce::MemoryBlock> (state, hostStateWithFreshNames,
+                                            [] (const juce::MemoryBlock& block) { processor().setStateInformation (block.getData(), (int) block.getSize()); });
+}
+
+void hostStateBothSlotsFreshNames (benchmark::State& state)
+{
+    runCaseOnFreshInput<juce::MemoryBlock> (state, [] { return hostStateWithSlots (slotWithFreshNames(), "User/A"); },
+                                            [] (const juce::MemoryBlock& block) { processor().setStateInformation (block.getData(), (int) block.getSize()); });
+}
+
+// What a preset step does when the next presets do not load: one listing, then
+// every file in turn until one loads. A folder holds the given number of 1 MiB
+// files full of fresh names that are read whole and refused, ahead of a good
+// preset.
+void stepPastFilesOfFreshNames (benchmark::State& state)
+{
+    auto& manager = *processor().presetManager;
+    const auto folder = manager.userDir.getChildFile ("Bench");
+    const auto files = (int) state.range (0);
+
+    runCaseOnFreshInput<int> (
+        state,
+        [&]
+        {
+            folder.deleteRecursively();
+            folder.createDirectory();
+            for (int i = 0; i < files; ++i)
+                folder.getChildFile ("a" + juce::String (i).paddedLeft ('0', 4) + ".bre").replaceWithText (slotWithFreshNames (true), false, false, nullptr);
+            manager.factoryDir.getChildFile ("Default.bre").copyFileTo (folder.getChildFile ("z.bre"));
+            return files;
+        },
+        [&manager, &folder] (const int&)
+        {
+            for (const auto& preset : manager.listPresetFiles())
+                if (preset.file.isAChildOf (folder) && manager.loadPresetFile (preset.file))
+                    break;
+        });
+
+    folder.deleteRecursively();
+}
+
 // The state we write from the longest names of the characters that take the
 // most room once written, restored.
 void ownStateWithLongestNames (benchmark::State& state)
@@ -145,10 +264,16 @@ BENCHMARK_CAPTURE (presetLoad, oneElementManyAttributes, slotWithAttributes())->
 BENCHMARK_CAPTURE (pasteCheck, manyElements, slotWithElements())->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (presetLoad, manyElements, slotWithElements())->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (pasteCheck, rawAccents, slotWithRawAccents())->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (pasteCheck, referencesAtTheBound, slotWithReferences())->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (presetLoad, referencesAtTheBound, slotWithReferences())->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (pasteCheck, references, slotWithReferences())->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (presetLoad, references, slotWithReferences())->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (hostStateRestore, bothSlotsManyAttributes, hostStateWithSlots (slotWithAttributes(), "User/A"))->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (hostStateRestore, bothSlotsRawAccents, hostStateWithSlots (slotWithRawAccents(), "User/A"))->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (hostStateRestore, referencesAtTheBound64KiB, hostStateWithReferences (65536))->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (hostStateRestore, referencesAtTheBound4MiB, hostStateWithReferences (maxStateBytes))->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (hostStateRestore, references64KiB, hostStateWithReferences (65536))->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (hostStateRestore, references4MiB, hostStateWithReferences (maxStateBytes))->Unit (benchmark::kMillisecond);
 BENCHMARK (ownStateWithLongestNames)->Unit (benchmark::kMillisecond);
+BENCHMARK (pasteCheckFreshNames)->Unit (benchmark::kMillisecond);
+BENCHMARK (pasteFreshNames)->Unit (benchmark::kMillisecond);
+BENCHMARK (presetLoadFreshNames)->Unit (benchmark::kMillisecond);
+BENCHMARK (hostStateFreshNames)->Unit (benchmark::kMillisecond);
+BENCHMARK (hostStateBothSlotsFreshNames)->Unit (benchmark::kMillisecond);
+BENCHMARK (stepPastFilesOfFreshNames)->Arg (1)->Arg (20)->Iterations (5)->Unit (benchmark::kMillisecond);

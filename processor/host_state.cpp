@@ -23,7 +23,7 @@ const char* flagText (bool flag) { return flag ? "1" : "0"; }
 
 // Decimal integer with optional leading white space and sign, stopping at the
 // first other character; non-zero means true ("true" has no digits: false).
-bool readIntegerFlag (const juce::XmlElement& root, const char* name, bool valueWhenMissing)
+bool readIntegerFlag (const UntrustedXmlElement& root, const char* name, bool valueWhenMissing)
 {
     if (! root.hasAttribute (name))
         return valueWhenMissing;
@@ -41,7 +41,7 @@ bool readIntegerFlag (const juce::XmlElement& root, const char* name, bool value
 }
 
 // True when the first character after leading white space is 1, t, T, y or Y.
-bool readActiveSlotFlag (const juce::XmlElement& root)
+bool readActiveSlotFlag (const UntrustedXmlElement& root)
 {
     if (! root.hasAttribute ("isStateA"))
         return true;
@@ -50,21 +50,21 @@ bool readActiveSlotFlag (const juce::XmlElement& root)
     return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
 
-juce::String readPresetName (const juce::XmlElement& root, const char* name)
+juce::String readPresetName (const UntrustedXmlElement& root, const char* name)
 {
     return root.getStringAttribute (name, factoryDefaultPresetName);
 }
 
 // Element names match regardless of letter case.
-bool hasTagIgnoringCase (const juce::XmlElement& element, const char* name)
+bool hasTagIgnoringCase (const UntrustedXmlElement& element, const char* name)
 {
     return element.getTagName().equalsIgnoreCase (name);
 }
 
 // The text of every text node of the first child called name, joined.
-juce::String textOfChild (const juce::XmlElement& root, const char* name)
+juce::String textOfChild (const UntrustedXmlElement& root, const char* name)
 {
-    for (const auto* child : root.getChildIterator())
+    for (const auto* child : root.getChildElements())
         if (hasTagIgnoringCase (*child, name))
             return child->getAllSubText();
 
@@ -121,7 +121,7 @@ juce::String ZorAudioProcessor::writeSlotBaseline (int slot) const
     return values.joinIntoString (",");
 }
 
-void ZorAudioProcessor::readSlotBaseline (int slot, const juce::XmlElement& root, const juce::String& attributeName)
+void ZorAudioProcessor::readSlotBaseline (int slot, const UntrustedXmlElement& root, const juce::String& attributeName)
 {
     slot = slot < 0 ? 0 : (slot > 1 ? 1 : slot);
     const auto text = root.getStringAttribute (attributeName);

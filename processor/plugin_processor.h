@@ -6,6 +6,7 @@
 #include "processor/parameters.h"
 #include "processor/preset_manager.h"
 #include "processor/signal_chain.h"
+#include "processor/xml_reader.h"
 
 #include <array>
 #include <atomic>
@@ -120,7 +121,7 @@ private:
 
     // Host state block
     juce::String writeSlotBaseline (int slot) const;
-    void readSlotBaseline (int slot, const juce::XmlElement& root, const juce::String& attributeName);
+    void readSlotBaseline (int slot, const UntrustedXmlElement& root, const juce::String& attributeName);
     static void decodeSlotBlob (const juce::String& text, juce::MemoryBlock& out);
     void stripNamePropertiesFromBlob (juce::MemoryBlock& blob);
 

@@ -9,95 +9,7 @@ namespace
 {
 // Magic number the framework writes in front of binary-wrapped XML.
 constexpr juce::uint32 binaryXmlMagic = 0x21324356;
-
-bool containsProcessingInstructionAfterDeclaration (const juce::String& text)
-{
-    auto rest = text.getCharPointer().findEndOfWhitespace();
-
-    if (rest.compareUpTo (juce::CharPointer_ASCII ("<?"), 2) == 0)
-    {
-        const auto end = rest.indexOf (juce::CharPointer_ASCII ("?>"));
-
-        if (end < 0)
-            return true;
-
-        rest += end + 2;
-    }
-
-    return rest.indexOf (juce::CharPointer_ASCII ("<?")) >= 0;
-}
-
-bool startsWithIgnoringCase (const char* text, const char* end, const char* prefix)
-{
-    for (; *prefix != 0; ++text, ++prefix)
-        if (text == end || juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) *text) != *prefix)
-            return false;
-
-    return true;
-}
-
-// Length of the digits of a numeric reference (after "&#" or "&#x") when a ';'
-// ends them and their value is a Unicode scalar value; 0 otherwise. The digit
-// limits are the parser's own.
-size_t numericReferenceLength (const char* text, const char* end, bool hexadecimal)
-{
-    const size_t maxDigits = hexadecimal ? 8 : 12;
-    const juce::int64 base = hexadecimal ? 16 : 10;
-    juce::int64 codePoint = 0;
-    size_t digits = 0;
-
-    for (; text + digits < end && text[digits] != ';'; ++digits)
-    {
-        const auto digit = hexadecimal ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) text[digits])
-                                       : (text[digits] >= '0' && text[digits] <= '9' ? text[digits] - '0' : -1);
-
-        if (digit < 0 || digits >= maxDigits)
-            return 0;
-
-        codePoint = codePoint * base + digit;
-    }
-
-    const bool terminated = text + digits < end;
-    return terminated && digits > 0 && isUnicodeScalarValue (codePoint) ? digits : 0;
-}
-
-// True when the text after an '&' is a reference the parser reads as exactly
-// one character that strict UTF-8 can hold.
-bool isReadableReference (const char* text, const char* end)
-{
-    for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-        if (startsWithIgnoringCase (text, end, name))
-            return true;
-
-    if (text == end || *text != '#')
-        return false;
-
-    ++text;
-    const bool hexadecimal = text < end && (*text == 'x' || *text == 'X');
-    return numericReferenceLength (hexadecimal ? text + 1 : text, end, hexadecimal) > 0;
-}
 } // namespace
-
-bool holdsOnlyBoundedReferences (const juce::String& text)
-{
-    const auto* begin = text.toRawUTF8();
-    const auto size = text.getNumBytesAsUTF8();
-    const auto* end = begin + size;
-    size_t references = 0;
-
-    for (const auto* p = begin; p < end; ++p)
-    {
-        if (*p != '&')
-            continue;
-
-        if (! isReadableReference (p + 1, end))
-            return false;
-
-        ++references;
-    }
-
-    return references == 0 || references <= maxUntrustedXmlReferenceWork / size;
-}
 
 bool holdsMoreTagsThan (const juce::String& text, int maxTags)
 {
@@ -138,31 +50,15 @@ juce::String stringFromUntrustedText (const void* data, size_t sizeInBytes)
     return stringFromStrictUtf8 (text, static_cast<size_t> (length));
 }
 
-std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
+std::unique_ptr<UntrustedXmlElement> parseUntrustedXml (const juce::String& text)
 {
     if (text.isEmpty() || holdsMoreTagsThan (text, maxUntrustedXmlTags))
         return nullptr;
 
-    // Processing instructions are only allowed as the leading XML declaration:
-    // the framework's parser loops forever on one inside an element that text
-    // follows (it skips the instruction as white space, then rolls back to it).
-    if (containsProcessingInstructionAfterDeclaration (text))
-        return nullptr;
-
-    // None of our formats carries a document type. The framework expands
-    // entities declared in one recursively (a self-referencing entity recurses
-    // until the stack runs out) and follows SYSTEM references to files, so a
-    // document that declares one is refused outright.
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
-        return nullptr;
-
-    if (! holdsOnlyBoundedReferences (text))
-        return nullptr;
-
-    return juce::XmlDocument (text).getDocumentElement();
+    return readUntrustedXml (text);
 }
 
-std::unique_ptr<juce::XmlElement> getXmlFromUntrustedBinary (const void* data, size_t sizeInBytes)
+std::unique_ptr<UntrustedXmlElement> getXmlFromUntrustedBinary (const void* data, size_t sizeInBytes)
 {
     constexpr size_t headerSize = 8;
 

@@ -173,7 +173,7 @@ bool readFiniteNumber (const juce::String& text, double& result)
     return true;
 }
 
-juce::ValueTree parameterTreeFromUntrustedXml (const juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& state)
+juce::ValueTree parameterTreeFromUntrustedXml (const UntrustedXmlElement& xml, const juce::AudioProcessorValueTreeState& state)
 {
     if (xml.getTagName() != stateType.toString())
         return {};
@@ -187,7 +187,7 @@ juce::ValueTree parameterTreeFromUntrustedXml (const juce::XmlElement& xml, cons
     // visited once, so the work stays linear in the size of the XML.
     std::set<const juce::RangedAudioParameter*> named;
 
-    for (const auto* child : xml.getChildIterator())
+    for (const auto* child : xml.getChildElements())
     {
         if (child->getTagName() != paramType.toString())
             continue;

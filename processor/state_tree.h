@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/xml_reader.h"
+
 // Operations on "ZORParamsV1" parameter-state trees and on slot blobs (a tree's
 // XML in the framework's binary XML wrapper), shared by the A/B slots, the host
 // state block and the state clipboard.
@@ -51,7 +53,7 @@ void copySlotBlob (const juce::MemoryBlock& source, juce::MemoryBlock& target);
 // Nothing else of the XML survives, so nothing we store or write back can
 // carry an element, attribute or value we would not have written, and what is
 // stored is always small enough to be read again.
-juce::ValueTree parameterTreeFromUntrustedXml (const juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& state);
+juce::ValueTree parameterTreeFromUntrustedXml (const UntrustedXmlElement& xml, const juce::AudioProcessorValueTreeState& state);
 
 // A finite number written as nothing but a number (white space around it
 // aside); false for anything else, "nan" and "inf" included.

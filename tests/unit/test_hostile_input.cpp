@@ -81,13 +81,6 @@ juce::MemoryBlock wrapAsBinaryXml (const juce::MemoryBlock& text)
     return out.getMemoryBlock();
 }
 
-// Damaged text makes the framework's parser create elements and attributes whose
-// names are not valid XML names; it asserts about each one and carries on.
-struct ParserComplaintsExpected
-{
-    FrameworkAssertionLog::ScopedExpectation expectation { "juce_XmlElement.cpp" };
-};
-
 juce::MemoryBlock damagedCopy (const juce::MemoryBlock& original, juce::Random& random)
 {
     auto copy = original;
@@ -99,7 +92,6 @@ juce::MemoryBlock damagedCopy (const juce::MemoryBlock& original, juce::Random& 
 
 TEST (HostileInput, DamagedHostStatesNeverCrash)
 {
-    const ParserComplaintsExpected parserComplaints;
     ZorAudioProcessor source;
     source.prepareToPlay (48000.0, 512);
     source.switchToSlotB();
@@ -133,7 +125,6 @@ TEST (HostileInput, DamagedHostStatesNeverCrash)
 
 TEST (HostileInput, DamagedSlotBlobsNeverCrash)
 {
-    const ParserComplaintsExpected parserComplaints;
     ZorAudioProcessor processor;
     juce::MemoryBlock blob;
     testPeer (processor).captureCurrentState (blob);
@@ -152,7 +143,6 @@ TEST (HostileInput, DamagedSlotBlobsNeverCrash)
 
 TEST (HostileInput, DamagedPresetFilesNeverCrash)
 {
-    const ParserComplaintsExpected parserComplaints;
     ZorAudioProcessor processor;
     ASSERT_NE (processor.presetManager, nullptr);
 

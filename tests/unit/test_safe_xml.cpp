@@ -120,7 +120,7 @@ TEST (SafeXml, UntrustedBytesMustBeStrictUtf8)
     EXPECT_EQ (untrustedText ({ 0xee, 0x80, 0x80 }).getLastCharacter(), (juce::juce_wchar) 0xe000);
 }
 
-TEST (SafeXml, ReferencesMustBeCharactersAndTheirWorkIsBounded)
+TEST (SafeXml, ReferencesMustBeCharactersAndCostTheSameWhateverTheirNumber)
 {
     const auto withValue = [] (const juce::String& value) { return "<r v=\"" + value + "\"/>"; };
 
@@ -131,28 +131,117 @@ TEST (SafeXml, ReferencesMustBeCharactersAndTheirWorkIsBounded)
                                     "a & b", "&", "&foo;", "&#;", "&#x;", "&#12a;", "&#x000000041;", "&#9" })
         EXPECT_EQ (parseUntrustedXml (withValue (bad)), nullptr) << bad;
 
-    // References times the text's length: at the bound a text is read, past
-    // it refused, whatever the size.
-    for (const auto size : { 4096, 65536, 1048576 })
-    {
-        const auto allowed = (int) (maxUntrustedXmlReferenceWork / (size_t) size);
-        const auto reference = juce::String ("&#9;");
-        const auto build = [&] (int references)
-        {
-            auto value = juce::String::repeatedString (reference, juce::jmin (references, size / 4));
-            auto text = withValue (value);
-            return text + juce::String::repeatedString (" ", size - (int) text.getNumBytesAsUTF8());
-        };
+    // Every reference costs the reader the same, however many there are.
+    const auto many = parseUntrustedXml (withValue (juce::String::repeatedString ("&#x1F3B8;&amp;", 65536)));
+    ASSERT_NE (many, nullptr);
+    EXPECT_EQ (many->getStringAttribute ("v"),
+               juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb8&")), 65536));
+}
 
-        SCOPED_TRACE (size);
-        if (allowed * 4 < size)
-        {
-            EXPECT_TRUE (holdsOnlyBoundedReferences (build (allowed)));
-            EXPECT_FALSE (holdsOnlyBoundedReferences (build (allowed + 1)));
-        }
-        else
-        {
-            EXPECT_TRUE (holdsOnlyBoundedReferences (build (size / 4)));
-        }
+namespace
+{
+// Everything the framework's parser gives of an element, written out: tag,
+// attributes in order, and its children with their text, recursively.
+juce::String describe (const juce::XmlElement& element)
+{
+    if (element.isTextElement())
+        return "[" + element.getText() + "]";
+
+    juce::String out = element.getTagName() + "(";
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        out << element.getAttributeName (i) << "=" << element.getAttributeValue (i) << ";";
+
+    out << ")";
+
+    for (const auto* child : element.getChildIterator())
+        out << describe (*child);
+
+    return out + "/" + juce::String (element.getAllSubText().length());
+}
+
+// The same for our reader, which only answers questions: it is asked for the
+// attributes the framework found, and must have no others.
+juce::String describe (const UntrustedXmlElement& element, const juce::XmlElement& reference)
+{
+    juce::String out = element.getTagName() + "(";
+
+    for (int i = 0; i < reference.getNumAttributes(); ++i)
+        if (element.hasAttribute (reference.getAttributeName (i)))
+            out << reference.getAttributeName (i) << "=" << element.getStringAttribute (reference.getAttributeName (i)) << ";";
+
+    out << ")";
+
+    const auto children = element.getChildElements();
+    size_t next = 0;
+
+    for (const auto* child : reference.getChildIterator())
+    {
+        if (child->isTextElement())
+            out << "[" << child->getText() << "]"; // compared through getAllSubText below
+        else if (next < children.size())
+            out << describe (*children[next++], *child);
+    }
+
+    if (next != children.size())
+        out << "<extra children>";
+
+    return out + "/" + juce::String (element.getAllSubText().length());
+}
+} // namespace
+
+TEST (SafeXml, ReadsWellFormedDocumentsAsTheFrameworkDoes)
+{
+    juce::XmlElement ours ("ZORStateV1");
+    ours.setAttribute ("slotPresetA", juce::String (juce::CharPointer_UTF8 ("User/Caf\xc3\xa9 \"&<> '\t")));
+    ours.setAttribute ("isStateA", "1");
+    ours.createNewChildElement ("STATE_A")->addTextElement ("12.QWERTY+abc");
+    auto* params = ours.createNewChildElement ("ZORParamsV1");
+    params->setAttribute ("filterOffSentinelsVersion", 1);
+    for (auto* id : { "zorAmount", "hpfHz" })
+    {
+        auto* param = params->createNewChildElement ("PARAM");
+        param->setAttribute ("id", id);
+        param->setAttribute ("value", 0.5);
+    }
+
+    const juce::String documents[] {
+        ours.toString(),
+        ours.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+        ours.toString().replace ("\n", "\r\n"),
+        "<r a='1' b = \"x'y\"\tc\n=\n'&lt;&#65;&#x42;&QUOT;'/>",
+        "<!-- before --> <r>text &amp; more<!-- c --> after <b/>tail</r>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- c --><r>\r\n  <a x=\"1\"/>\r\n  <a x=\"2\">  </a>\r\n</r>",
+        "<r><![CDATA[<not> &amp; a tag]]>text<![CDATA[]]></r>",
+        "<r>line\r\nline\rline\n</r>",
+        "<r>  &#32;  </r>",
+        "<r> &#65; </r>",
+        "<r\n>x</r  >",
+        "<r a=\"1\"b=\"2\"/>",
+        "<r v=\"raw < in a value\"/>",
+        "<r/>trailing <junk that is ignored",
+        juce::String (juce::CharPointer_UTF8 ("<r e=\"\xe2\x82\xac\">\xf0\x9f\x8e\xb8 \xc2\xa0</r>")),
+    };
+
+    for (const auto& text : documents)
+    {
+        SCOPED_TRACE (text);
+        const auto reference = juce::XmlDocument::parse (text);
+        const auto read = parseUntrustedXml (text);
+        ASSERT_NE (reference, nullptr);
+        ASSERT_NE (read, nullptr);
+        EXPECT_EQ (describe (*read, *reference), describe (*reference));
+        EXPECT_EQ (read->getAllSubText(), reference->getAllSubText());
+    }
+}
+
+TEST (SafeXml, RefusesBrokenMarkupTheFrameworkWouldGuessAt)
+{
+    for (const juce::String bad : { "<r></x>", "<r><a></r>", "<r a=1/>", "<r a/>", "<r a=\"1/>", "< r/>", "<r><!DOCTYPE x></r>",
+                                    "<r><!-- open</r>", "<r><![CDATA[open</r>", "<!-- c --><?xml version=\"1.0\"?><r/>", "text",
+                                    "<r>", "<r a=\"1\" <!-- c --> b=\"2\"/>", "<r>&#x0;</r>", "<r>&bogus;</r>" })
+    {
+        SCOPED_TRACE (bad);
+        EXPECT_EQ (parseUntrustedXml (bad), nullptr);
     }
 }

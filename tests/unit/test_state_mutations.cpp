@@ -29,6 +29,18 @@ const char* const parameterIds[] = { ParamIDs::zorDriveDb, ParamIDs::zorAmount, 
 const char* const hostileValues[] = { "nan", "inf", "-inf", "-0", "1e39", "-1e39", "text", "", "&#233;", "0x10", " 3 " };
 const char* const hostileNames[] = { "User/A", "User/\xc3\xa9", "&#x1F3B8;", "&#x400000;", "&#xD800;", "a & b", "&#9;&#9;" };
 
+// A name of six letters that no earlier call gave, each sorting before the last.
+juce::String freshName()
+{
+    static int next = 26 * 26 * 26 * 26 * 26 * 26 - 1;
+    char letters[7] {};
+
+    for (int i = 5, n = next--; i >= 0; --i, n /= 26)
+        letters[i] = static_cast<char> ('a' + n % 26);
+
+    return letters;
+}
+
 juce::XmlElement* randomElement (juce::XmlElement& root, juce::Random& random)
 {
     const auto count = root.getNumChildElements();
@@ -106,6 +118,29 @@ const Mutation mutations[] = {
     {
         const auto at = random.nextInt (juce::jmax (1, text.length()));
         text = text.substring (0, at) + text.substring (at + random.nextInt (64));
+    },
+    // Attribute and element names no document has used before in this process,
+    // by the tens of thousands, each sorting ahead of all before it: the shape
+    // that makes a process-wide sorted pool of names move every entry it holds.
+    [] (juce::XmlElement&, juce::String& text, juce::Random& random)
+    {
+        const auto at = text.indexOf (random.nextInt (juce::jmax (1, text.length())), " ");
+        if (at < 0)
+            return;
+
+        juce::MemoryOutputStream attributes;
+        for (int i = random.nextInt (4) == 0 ? 80000 : 1 + random.nextInt (5000); --i >= 0;)
+            attributes << " " << freshName() << "=\"\"";
+        text = text.substring (0, at) + attributes.toString() + text.substring (at);
+
+        const auto end = text.lastIndexOf ("</");
+        if (end > 0)
+        {
+            juce::MemoryOutputStream elements;
+            for (int i = random.nextInt (200); --i >= 0;)
+                elements << "<" << freshName() << "/>";
+            text = text.substring (0, end) + elements.toString() + text.substring (end);
+        }
     },
     // Bytes repeated.
     [] (juce::XmlElement&, juce::String& text, juce::Random& random)
@@ -216,9 +251,6 @@ void expectSurvivesSaveAndRestore (ZorAudioProcessor& processor, ZorAudioProcess
 
 TEST (StateMutations, EveryEntryPointHoldsForEveryMutant)
 {
-    // Broken text makes the framework's parser and XML writer complain about
-    // names that are not XML names; they carry on, and so do we.
-    const FrameworkAssertionLog::ScopedExpectation parserComplaints ("juce_XmlElement.cpp");
 
     ZorAudioProcessor processor;
     processor.prepareToPlay (48000.0, 64);
