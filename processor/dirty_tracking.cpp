@@ -2,6 +2,7 @@
 
 #include "processor/plugin_processor.h"
 #include "processor/slot_helpers.h"
+#include "processor/thread_token.h"
 
 #include <cmath>
 
@@ -127,12 +128,13 @@ bool ZorAudioProcessor::isDirtyMarkingSuppressed() const
 //==============================================================================
 void ZorAudioProcessor::rememberMessageThread() noexcept
 {
-    messageThreadId.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    messageThreadToken.store (claimThreadToken(), std::memory_order_relaxed);
 }
 
 bool ZorAudioProcessor::isOnMessageThread() const noexcept
 {
-    return juce::Thread::getCurrentThreadId() == messageThreadId.load (std::memory_order_relaxed);
+    const auto token = currentThreadToken();
+    return token != 0 && token == messageThreadToken.load (std::memory_order_relaxed);
 }
 
 // Host automation calls this on the audio thread, where the dirty test (text

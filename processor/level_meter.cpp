@@ -65,7 +65,7 @@ void updatePeakMeter (float& peakLevel, float& position, float peak, double samp
 
 void ZorAudioProcessor::timerCallback()
 {
-    // Timers run on the message thread: this keeps its id current should the
+    // Timers run on the message thread: this keeps its token current should the
     // host move it.
     rememberMessageThread();
     runPendingDirtyRecheck();

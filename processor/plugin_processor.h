@@ -6,6 +6,7 @@
 #include "processor/parameters.h"
 #include "processor/preset_manager.h"
 #include "processor/signal_chain.h"
+#include "processor/thread_token.h"
 #include "processor/xml_reader.h"
 
 #include <array>
@@ -161,12 +162,14 @@ private:
     // 16 ms timer then runs the test for the active slot.
     std::atomic<bool> dirtyRecheckPending { false };
 
-    // The message thread as the constructor or the timer last saw it.
-    // parameterChanged tells the threads apart by it because the framework's
-    // own test takes a lock, and host automation calls the listener on the
-    // audio thread. Until it is known, every change takes the deferred path.
-    std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
-    static_assert (std::atomic<juce::Thread::ThreadID>::is_always_lock_free);
+    // The token of the message thread as the constructor or the timer last saw
+    // it. parameterChanged tells the threads apart by it because the
+    // framework's own test takes a lock, and host automation calls the
+    // listener on the audio thread. A token rather than the thread's id: a new
+    // audio thread may get the id of a message thread that has ended. Until it
+    // is known, every change takes the deferred path.
+    std::atomic<ThreadToken> messageThreadToken { 0 };
+    static_assert (std::atomic<ThreadToken>::is_always_lock_free);
 
 public:
     // The preset folders and files, used by the editor and the preset UI.

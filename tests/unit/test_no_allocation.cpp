@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -158,6 +159,85 @@ TEST (AutomationThread, TrackedParameterChangesNeitherAllocateNorLock)
 
     processor.timerCallback();
     EXPECT_TRUE (processor.slotDirty[0].load()) << "the timer runs the deferred test";
+}
+
+// A plug-in's own message thread makes the processor and ends when the host's
+// run loop takes over; the next thread the C library starts, here the audio
+// thread, often gets the ended thread's id. Until the next timer tick it must
+// still not be taken for the message thread.
+TEST (AudioThread, AThreadStartedAfterTheMessageThreadEndedIsNotTakenForIt)
+{
+    resetCounts();
+    std::unique_ptr<ListenerWatchingProcessor> processor;
+    juce::Thread::ThreadID constructingThread {};
+
+    std::thread construction ([&]
+    {
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        constructingThread = juce::Thread::getCurrentThreadId();
+        processor = std::make_unique<ListenerWatchingProcessor>();
+    });
+    construction.join();
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    ASSERT_NE (processor, nullptr);
+
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+    processor->prepareToPlay (48000.0, 256);
+    processor->captureSlotBaseline (0);
+
+    std::array<juce::RangedAudioParameter*, Params::numTrackedParameters> tracked {};
+
+    for (size_t i = 0; i < tracked.size(); ++i)
+    {
+        tracked[i] = processor->apvts.getParameter (Params::trackedParameterIds[i]);
+        ASSERT_NE (tracked[i], nullptr) << Params::trackedParameterIds[i];
+    }
+
+    std::array<float, Params::numTrackedParameters> baseline {};
+
+    for (size_t i = 0; i < tracked.size(); ++i)
+        baseline[i] = tracked[i]->getValue();
+
+    // Odd, so that every parameter ends on the other side of its baseline.
+    constexpr int numBlocks = 51;
+    bool audioThreadGotTheEndedThreadsId = false;
+
+    std::thread audio ([&]
+    {
+        audioThreadGotTheEndedThreadsId = juce::Thread::getCurrentThreadId() == constructingThread;
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        measuring = true;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            for (auto* parameter : tracked)
+                parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 0.95f : 0.05f);
+
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+        }
+
+        measuring = false;
+    });
+    audio.join();
+
+    // Holds either way; the property tells which case this run saw.
+    ::testing::Test::RecordProperty ("audioThreadGotTheEndedThreadsId", audioThreadGotTheEndedThreadsId ? "yes" : "no");
+
+    EXPECT_EQ (processor->listenerCalls.load(), numBlocks * Params::numTrackedParameters);
+    EXPECT_EQ (allocationsWhileMeasuring.load(), 0);
+    EXPECT_EQ (locksWhileCounting.load(), 0) << "locks taken by the parameter listener on the audio thread";
+    EXPECT_FALSE (processor->slotDirty[0].load()) << "no dirty test on the audio thread";
+
+    processor->timerCallback();
+    EXPECT_TRUE (processor->slotDirty[0].load()) << "the timer runs the deferred test on the message thread";
+
+    // From that tick on, a change on the message thread is tested at once.
+    for (size_t i = 0; i < tracked.size(); ++i)
+        tracked[i]->setValueNotifyingHost (baseline[i]);
+
+    EXPECT_FALSE (processor->slotDirty[0].load());
 }
 
 TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
