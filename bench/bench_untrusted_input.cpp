@@ -10,6 +10,7 @@
 #include "processor/plugin_processor.h"
 #include "processor/preset_manager.h"
 #include "processor/safe_xml.h"
+#include "tests/unit/hostile_xml.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,18 +60,6 @@ juce::String slotWithRawAccents() { return filled (slotRoot, "n=\"" + juce::Stri
 // References filling one value.
 juce::String slotWithReferences() { return filled (slotRoot.replace ("@", "r=\"@\""), "&#9;", maxSlotBytes); }
 
-// A name of six letters that no earlier call gave, each sorting before the last.
-juce::String freshName()
-{
-    static int next = 26 * 26 * 26 * 26 * 26 * 26 - 1;
-    char letters[7] {};
-
-    for (int i = 5, n = next--; i >= 0; --i, n /= 26)
-        letters[i] = static_cast<char> ('a' + n % 26);
-
-    return letters;
-}
-
 // A document filled to the given size with attributes of fresh names, in
 // place of the marker "@".
 juce::String filledWithFreshNames (const juce::String& document, size_t wrappedBytes)
@@ -79,7 +68,7 @@ juce::String filledWithFreshNames (const juce::String& document, size_t wrappedB
     juce::MemoryOutputStream names;
 
     for (auto count = room / 10; count > 0; --count)
-        names << freshName() << "=\"\" ";
+        names << freshXmlName() << "=\"\" ";
 
     return document.replace ("@", names.toString());
 }
@@ -92,7 +81,7 @@ juce::String slotWithFreshNames (bool foreignRoot = false)
     juce::MemoryOutputStream elements;
 
     for (int i = 0; i < maxUntrustedXmlTags - 4; ++i)
-        elements << "<" << freshName() << "/>";
+        elements << "<" << freshXmlName() << "/>";
 
     const auto document = slotRoot.replace ("</ZORParamsV1>", elements.toString() + "</ZORParamsV1>");
     const auto filledDocument = filledWithFreshNames (document, maxSlotBytes);

@@ -1,7 +1,6 @@
 // Randomly damaged copies of real host states, slot blobs and preset files:
 // whatever arrives, the plug-in must neither crash nor let a non-finite value
 // reach a parameter. The seeds are fixed, so a failure repeats.
-#include "framework_assertions.h"
 #include "hostile_xml.h"
 #include "processor/embedded_resources.h"
 #include "processor_test_peer.h"

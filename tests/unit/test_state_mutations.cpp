@@ -3,7 +3,7 @@
 // parameter stays finite and inside its range, a slot that was taken reads
 // back and survives a save and restore, and the instance still answers. The
 // seed is fixed, so a failure repeats.
-#include "framework_assertions.h"
+#include "hostile_xml.h"
 #include "processor/plugin_processor.h"
 #include "processor/preset_manager.h"
 #include "slot_test_support.h"
@@ -28,18 +28,6 @@ const char* const parameterIds[] = { ParamIDs::zorDriveDb, ParamIDs::zorAmount, 
                                      ParamIDs::bypassOn, ParamIDs::globalMix, "unknown" };
 const char* const hostileValues[] = { "nan", "inf", "-inf", "-0", "1e39", "-1e39", "text", "", "&#233;", "0x10", " 3 " };
 const char* const hostileNames[] = { "User/A", "User/\xc3\xa9", "&#x1F3B8;", "&#x400000;", "&#xD800;", "a & b", "&#9;&#9;" };
-
-// A name of six letters that no earlier call gave, each sorting before the last.
-juce::String freshName()
-{
-    static int next = 26 * 26 * 26 * 26 * 26 * 26 - 1;
-    char letters[7] {};
-
-    for (int i = 5, n = next--; i >= 0; --i, n /= 26)
-        letters[i] = static_cast<char> ('a' + n % 26);
-
-    return letters;
-}
 
 juce::XmlElement* randomElement (juce::XmlElement& root, juce::Random& random)
 {
@@ -130,7 +118,7 @@ const Mutation mutations[] = {
 
         juce::MemoryOutputStream attributes;
         for (int i = random.nextInt (4) == 0 ? 80000 : 1 + random.nextInt (5000); --i >= 0;)
-            attributes << " " << freshName() << "=\"\"";
+            attributes << " " << freshXmlName() << "=\"\"";
         text = text.substring (0, at) + attributes.toString() + text.substring (at);
 
         const auto end = text.lastIndexOf ("</");
@@ -138,7 +126,7 @@ const Mutation mutations[] = {
         {
             juce::MemoryOutputStream elements;
             for (int i = random.nextInt (200); --i >= 0;)
-                elements << "<" << freshName() << "/>";
+                elements << "<" << freshXmlName() << "/>";
             text = text.substring (0, end) + elements.toString() + text.substring (end);
         }
     },
