@@ -169,9 +169,9 @@ void ZorAudioProcessor::decodeSlotBlob (const juce::String& text, juce::MemoryBl
 
 void ZorAudioProcessor::stripNamePropertiesFromBlob (juce::MemoryBlock& blob)
 {
-    // The rebuilt tree holds no name properties (nor anything else we do not
-    // read); storing it rather than the block's own text keeps every stored
-    // slot in our own shape.
+    // The rebuilt tree holds no name properties nor bypass (nor anything else
+    // we do not read); storing it rather than the block's own text keeps every
+    // stored slot in our own shape.
     const auto tree = slotTreeFromBlob (blob, apvts);
 
     if (tree.isValid())
