@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -69,6 +70,13 @@ juce::String textOfChild (const juce::XmlElement& root, const char* name)
             return child->getAllSubText();
 
     return {};
+}
+
+// The number as a float, or 0 when a float cannot hold it (NaN and infinity
+// included): converting a double beyond the float range is undefined.
+float floatOrZero (double value)
+{
+    return std::abs (value) <= static_cast<double> (std::numeric_limits<float>::max()) ? static_cast<float> (value) : 0.0f;
 }
 
 juce::String fixedNineDecimals (double value)
@@ -139,12 +147,12 @@ void ZorAudioProcessor::readSlotBaseline (int slot, const juce::XmlElement& root
             if (tokenEnd < 0)
                 tokenEnd = length;
 
-            value = static_cast<float> (text.substring (tokenStart, tokenEnd).getDoubleValue());
+            // "nan", "inf" and "1e309" parse as numbers; a baseline is always finite.
+            value = floatOrZero (text.substring (tokenStart, tokenEnd).getDoubleValue());
             tokenStart = tokenEnd + 1;
         }
 
-        // "nan" and "inf" parse as numbers; a baseline is always finite.
-        slotBaselines[slot][i].store (std::isfinite (value) ? value : 0.0f, std::memory_order_relaxed);
+        slotBaselines[slot][i].store (value, std::memory_order_relaxed);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -305,6 +306,40 @@ TEST (HostState, AttributeParseRules)
         restore (target, blockOf (edited));
         c.check (target);
     }
+}
+
+// A baseline value a float cannot hold reads as 0, as NaN and infinity do;
+// every other value reads as written.
+TEST (HostState, BaselineValuesBeyondTheFloatRangeReadAsZero)
+{
+    const struct
+    {
+        const char* text;
+        float expected;
+    } values[] = {
+        { "0.25", 0.25f }, { "3.5e38", 0.0f }, { "1.5", 1.5f }, { "-3.5e38", 0.0f }, { "1e309", 0.0f },
+        { "0.75", 0.75f }, { "nan", 0.0f }, { "inf", 0.0f }, { "-inf", 0.0f }, { "3.4e38", 3.4e38f },
+        { "3.4028235e38", 0.0f }, // just past the largest float, which a conversion would round it to
+        { "-1e309", 0.0f }, { "-0.5", -0.5f },
+    };
+    static_assert (std::size (values) == ZorAudioProcessor::numTrackedParameters);
+
+    juce::StringArray texts;
+    for (const auto& v : values)
+        texts.add (v.text);
+
+    TwoSlotSource source;
+    auto root = source.stateXml();
+
+    for (const auto* name : { "slotBaselineA01", "slotBaselineB01" })
+        root->setAttribute (name, texts.joinIntoString (","));
+
+    ZorAudioProcessor target;
+    restore (target, blockOf (*root));
+
+    for (int slot = 0; slot < 2; ++slot)
+        for (int i = 0; i < ZorAudioProcessor::numTrackedParameters; ++i)
+            EXPECT_EQ (target.slotBaselines[slot][i].load(), values[i].expected) << "slot " << slot << ": " << values[i].text;
 }
 
 TEST (HostState, BlockSizeLimit)
