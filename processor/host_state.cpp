@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -69,6 +70,13 @@ juce::String textOfChild (const UntrustedXmlElement& root, const char* name)
             return child->getAllSubText();
 
     return {};
+}
+
+// The number as a float, or 0 when a float cannot hold it (NaN and infinity
+// included): converting a double beyond the float range is undefined.
+float floatOrZero (double value)
+{
+    return std::abs (value) <= static_cast<double> (std::numeric_limits<float>::max()) ? static_cast<float> (value) : 0.0f;
 }
 
 juce::String fixedNineDecimals (double value)
@@ -139,12 +147,12 @@ void ZorAudioProcessor::readSlotBaseline (int slot, const UntrustedXmlElement& r
             if (tokenEnd < 0)
                 tokenEnd = length;
 
-            value = static_cast<float> (text.substring (tokenStart, tokenEnd).getDoubleValue());
+            // "nan", "inf" and "1e309" parse as numbers; a baseline is always finite.
+            value = floatOrZero (text.substring (tokenStart, tokenEnd).getDoubleValue());
             tokenStart = tokenEnd + 1;
         }
 
-        // "nan" and "inf" parse as numbers; a baseline is always finite.
-        slotBaselines[slot][i].store (std::isfinite (value) ? value : 0.0f, std::memory_order_relaxed);
+        slotBaselines[slot][i].store (value, std::memory_order_relaxed);
     }
 }
 
@@ -169,9 +177,9 @@ void ZorAudioProcessor::decodeSlotBlob (const juce::String& text, juce::MemoryBl
 
 void ZorAudioProcessor::stripNamePropertiesFromBlob (juce::MemoryBlock& blob)
 {
-    // The rebuilt tree holds no name properties (nor anything else we do not
-    // read); storing it rather than the block's own text keeps every stored
-    // slot in our own shape.
+    // The rebuilt tree holds no name properties nor bypass (nor anything else
+    // we do not read); storing it rather than the block's own text keeps every
+    // stored slot in our own shape.
     const auto tree = slotTreeFromBlob (blob, apvts);
 
     if (tree.isValid())

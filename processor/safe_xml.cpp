@@ -30,13 +30,10 @@ juce::String stringFromUntrustedText (const void* data, size_t sizeInBytes)
     const auto* bytes = static_cast<const juce::uint8*> (data);
     const auto size = static_cast<int> (sizeInBytes);
 
-    // The framework converts UTF-16 into UTF-8 of its own, which is checked
-    // like any other: an unpaired surrogate gives no text.
+    // Not the framework's conversion: it takes each code unit as a character
+    // of its own, so a surrogate pair would become two surrogates.
     if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
-    {
-        auto converted = juce::String::createStringFromData (data, size);
-        return isStrictUtf8 (converted) ? converted : juce::String();
-    }
+        return stringFromStrictUtf16 (bytes + 2, sizeInBytes - 2, bytes[0] == 0xfe);
 
     auto* text = reinterpret_cast<const char*> (bytes);
     auto length = size;

@@ -22,8 +22,8 @@ bool holdsMoreTagsThan (const juce::String& text, int maxTags);
 // Text of untrusted bytes, or an empty string when they are not valid UTF-8.
 // A juce::String must never hold broken UTF-8: stepping through a truncated
 // multi-byte sequence skips the terminating zero and reads past the buffer.
-// UTF-16 text with a byte-order mark is converted; a UTF-8 byte-order mark is
-// dropped.
+// UTF-16 text with a byte-order mark is converted (refused when it is not
+// well-formed, see stringFromStrictUtf16); a UTF-8 byte-order mark is dropped.
 juce::String stringFromUntrustedText (const void* data, size_t sizeInBytes);
 
 // The document's root element, or null when the text holds too many tags or is

@@ -56,7 +56,6 @@ bool ZorAudioProcessor::applySlotStateLocked (const juce::MemoryBlock& blob)
     const auto live = apvts.copyState();
 
     migrateFilterOffSentinels (incoming);
-    removeInstanceOnlyData (incoming);
     copyParamFromTree (live, incoming, ParamIDs::bypassOn);
 
     apvts.replaceState (incoming);
@@ -181,7 +180,6 @@ bool ZorAudioProcessor::getSlotStateTree (int slot, juce::ValueTree& out)
     if (! isValidSlotTree (tree))
         return false;
 
-    removeInstanceOnlyData (tree);
     out = tree;
     return true;
 }
@@ -195,8 +193,6 @@ bool ZorAudioProcessor::setSlotState (int slot, const juce::MemoryBlock& blob)
 
     if (! isValidSlotTree (tree))
         return false;
-
-    removeInstanceOnlyData (tree);
 
     juce::MemoryBlock cleaned;
 

@@ -213,7 +213,12 @@ juce::ValueTree slotTreeFromBlob (const juce::MemoryBlock& blob, const juce::Aud
         return {};
 
     if (const auto xml = getXmlFromUntrustedBinary (blob.getData(), blob.getSize()))
-        return parameterTreeFromUntrustedXml (*xml, state);
+    {
+        // The rebuild gives every parameter a PARAM, bypass too; a slot never holds one.
+        auto tree = parameterTreeFromUntrustedXml (*xml, state);
+        removeInstanceOnlyData (tree);
+        return tree;
+    }
 
     return {};
 }

@@ -68,5 +68,6 @@ bool slotBlobFromTree (const juce::ValueTree& tree, juce::MemoryBlock& out);
 bool slotBlobFromLiveTree (juce::ValueTree& tree, juce::MemoryBlock& out);
 
 // The rebuilt parameter-state tree inside a blob of 1 byte to 1 MiB (bounded,
-// checked parse), or an invalid tree when there is none of the state's type.
+// checked parse) as a slot holds it: without what belongs to the instance. An
+// invalid tree when there is none of the state's type.
 juce::ValueTree slotTreeFromBlob (const juce::MemoryBlock& blob, const juce::AudioProcessorValueTreeState& state);

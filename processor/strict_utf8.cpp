@@ -1,6 +1,13 @@
 #include "processor/strict_utf8.h"
 
 #include <cstring>
+#include <limits>
+
+namespace
+{
+constexpr bool isHighSurrogate (juce::uint32 unit) noexcept { return unit >= 0xd800 && unit <= 0xdbff; }
+constexpr bool isLowSurrogate (juce::uint32 unit) noexcept { return unit >= 0xdc00 && unit <= 0xdfff; }
+} // namespace
 
 bool isStrictUtf8 (const char* bytes, size_t size) noexcept
 {
@@ -64,4 +71,42 @@ juce::String stringFromStrictUtf8 (const char* bytes, size_t size)
         return {};
 
     return juce::String::fromUTF8 (bytes, static_cast<int> (size));
+}
+
+juce::String stringFromStrictUtf16 (const void* bytes, size_t size, bool bigEndian)
+{
+    if (bytes == nullptr || size == 0 || size % 2 != 0 || size > static_cast<size_t> (std::numeric_limits<int>::max()))
+        return {};
+
+    const auto* units = static_cast<const char*> (bytes);
+    const auto count = size / 2;
+    const auto unitAt = [units, bigEndian] (size_t i) -> juce::uint32
+    {
+        return bigEndian ? juce::ByteOrder::bigEndianShort (units + 2 * i) : juce::ByteOrder::littleEndianShort (units + 2 * i);
+    };
+
+    // A code unit alone gives at most three bytes of UTF-8; a pair gives four.
+    juce::HeapBlock<char> utf8 (count * 3 + 1);
+    juce::CharPointer_UTF8 out (utf8.get());
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto codePoint = unitAt (i);
+
+        if (codePoint == 0 || isLowSurrogate (codePoint))
+            return {};
+
+        if (isHighSurrogate (codePoint))
+        {
+            if (++i == count || ! isLowSurrogate (unitAt (i)))
+                return {};
+
+            codePoint = 0x10000 + ((codePoint - 0xd800) << 10) + (unitAt (i) - 0xdc00);
+        }
+
+        out.write (static_cast<juce::juce_wchar> (codePoint));
+    }
+
+    out.writeNull();
+    return juce::String (juce::CharPointer_UTF8 (utf8.get()));
 }

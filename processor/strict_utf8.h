@@ -21,6 +21,12 @@ bool isStrictUtf8 (const juce::String& text) noexcept;
 // A string of the bytes, or an empty string when they are not strict UTF-8.
 juce::String stringFromStrictUtf8 (const char* bytes, size_t size);
 
+// A string of UTF-16 bytes in the given byte order (the byte-order mark
+// already taken off), or an empty string when they are not well-formed: an
+// odd number of bytes, a zero code unit, or a surrogate that is not the first
+// or second half of a pair. A pair stands for one character beyond U+FFFF.
+juce::String stringFromStrictUtf16 (const void* bytes, size_t size, bool bigEndian);
+
 // True when the code point can be written as strict UTF-8.
 constexpr bool isUnicodeScalarValue (juce::int64 codePoint) noexcept
 {

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace slot_test;
@@ -83,6 +85,41 @@ struct TwoSlotSource
         return xmlOf (block);
     }
 };
+
+// The XML text of the slot blob a host state holds in element.
+juce::String slotTextIn (const juce::XmlElement& root, const char* element)
+{
+    const auto* child = root.getChildByName (element);
+    juce::MemoryBlock blob;
+
+    if (child == nullptr || ! blob.fromBase64Encoding (child->getAllSubText()) || blob.getSize() <= 8)
+        return {};
+
+    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 8);
+}
+
+// Moves every parameter but bypass to its own point of its range, starting
+// from offset, so that two offsets give two different sounds.
+void moveEveryParameter (ZorAudioProcessor& processor, float offset)
+{
+    float position = offset;
+
+    for (auto* p : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+
+        if (ranged == nullptr || ranged->paramID == ParamIDs::bypassOn)
+            continue;
+
+        position = std::fmod (position + 0.1371f, 1.0f);
+        ranged->setValueNotifyingHost (position);
+    }
+}
+
+bool holdsBypass (const juce::MemoryBlock& blob)
+{
+    return treeOf (blob).getChildWithProperty ("id", ParamIDs::bypassOn).isValid();
+}
 
 const char* const attributeOrder[] = { "isStateA", "uiShortcutsEnabled", "slotPresetA", "slotPresetB",
                                        "slotDirtyA", "slotDirtyB", "slotHasBaselineA", "slotHasBaselineB",
@@ -269,6 +306,40 @@ TEST (HostState, AttributeParseRules)
         restore (target, blockOf (edited));
         c.check (target);
     }
+}
+
+// A baseline value a float cannot hold reads as 0, as NaN and infinity do;
+// every other value reads as written.
+TEST (HostState, BaselineValuesBeyondTheFloatRangeReadAsZero)
+{
+    const struct
+    {
+        const char* text;
+        float expected;
+    } values[] = {
+        { "0.25", 0.25f }, { "3.5e38", 0.0f }, { "1.5", 1.5f }, { "-3.5e38", 0.0f }, { "1e309", 0.0f },
+        { "0.75", 0.75f }, { "nan", 0.0f }, { "inf", 0.0f }, { "-inf", 0.0f }, { "3.4e38", 3.4e38f },
+        { "3.4028235e38", 0.0f }, // just past the largest float, which a conversion would round it to
+        { "-1e309", 0.0f }, { "-0.5", -0.5f },
+    };
+    static_assert (std::size (values) == ZorAudioProcessor::numTrackedParameters);
+
+    juce::StringArray texts;
+    for (const auto& v : values)
+        texts.add (v.text);
+
+    TwoSlotSource source;
+    auto root = source.stateXml();
+
+    for (const auto* name : { "slotBaselineA01", "slotBaselineB01" })
+        root->setAttribute (name, texts.joinIntoString (","));
+
+    ZorAudioProcessor target;
+    restore (target, blockOf (*root));
+
+    for (int slot = 0; slot < 2; ++slot)
+        for (int i = 0; i < ZorAudioProcessor::numTrackedParameters; ++i)
+            EXPECT_EQ (target.slotBaselines[slot][i].load(), values[i].expected) << "slot " << slot << ": " << values[i].text;
 }
 
 TEST (HostState, BlockSizeLimit)
@@ -568,5 +639,96 @@ TEST (HostState, TheLargestStateWeWriteIsOneWeRead)
             EXPECT_FLOAT_EQ (real (target, ParamIDs::zorAmount), 0.2f);
             target.getStateInformation (block);
         }
+    }
+}
+
+// A host saves what it restored: the slots must come back exactly as they were
+// written, whichever slot is active and whatever the values.
+TEST (HostState, ARestoredStateIsSavedAgainAsItWas)
+{
+    for (const auto& offsets : { std::pair { 0.05f, 0.61f }, std::pair { 0.333f, 0.777f }, std::pair { 0.9f, 0.2f } })
+    {
+        SCOPED_TRACE (offsets.first);
+        ZorAudioProcessor source;
+        source.prepareToPlay (48000.0, 256);
+        moveEveryParameter (source, offsets.first);
+        source.switchToSlotB();
+        moveEveryParameter (source, offsets.second);
+        ASSERT_FALSE (source.isStateA.load());
+
+        juce::MemoryBlock written;
+        source.getStateInformation (written);
+
+        ZorAudioProcessor restored;
+        restore (restored, written);
+        juce::MemoryBlock rewritten;
+        restored.getStateInformation (rewritten);
+
+        const auto before = xmlOf (written);
+        const auto after = xmlOf (rewritten);
+        ASSERT_NE (before, nullptr);
+        ASSERT_NE (after, nullptr);
+
+        for (const auto* element : { "STATE_A", "STATE_B" })
+        {
+            EXPECT_TRUE (slotTextIn (*before, element).contains ("zorDriveDb")) << element;
+            EXPECT_EQ (slotTextIn (*after, element), slotTextIn (*before, element)) << element;
+        }
+    }
+}
+
+// Bypass belongs to the instance: no slot a restore stores, and none that is
+// handed on from it (read back, copied, pasted, filled), carries it.
+TEST (HostState, NoSlotHoldsBypassAfterARestore)
+{
+    TwoSlotSource source;
+    source.processor.switchToSlotB();
+    juce::MemoryBlock written;
+    source.processor.getStateInformation (written);
+
+    ZorAudioProcessor unprepared; // B stays empty until the first prepareToPlay fills it
+    juce::MemoryBlock halfEmpty;
+    unprepared.getStateInformation (halfEmpty);
+
+    for (const auto* block : { &written, &halfEmpty })
+    {
+        ZorAudioProcessor target;
+        setReal (target, ParamIDs::bypassOn, 1.0f);
+        restore (target, *block);
+        target.prepareToPlay (48000.0, 256);
+
+        const auto expectNoBypassStored = [&target] (const char* when)
+        {
+            SCOPED_TRACE (when);
+
+            for (int slot = 0; slot < 2; ++slot)
+            {
+                {
+                    const juce::SpinLock::ScopedLockType lock (testPeer (target).slotStateLock);
+                    EXPECT_FALSE (holdsBypass (testPeer (target).slotStates[slot])) << "stored slot " << slot;
+                }
+
+                juce::MemoryBlock handedOut;
+                ASSERT_TRUE (target.getSlotState (slot, handedOut));
+                EXPECT_FALSE (holdsBypass (handedOut)) << "slot " << slot;
+
+                juce::ValueTree tree;
+                ASSERT_TRUE (target.getSlotStateTree (slot, tree));
+                EXPECT_FALSE (tree.getChildWithProperty ("id", ParamIDs::bypassOn).isValid()) << "slot " << slot;
+            }
+        };
+
+        expectNoBypassStored ("restored");
+
+        // The state clipboard copies with getSlotState and pastes with setSlotState.
+        juce::MemoryBlock clipboard;
+        ASSERT_TRUE (target.getSlotState (0, clipboard));
+        ASSERT_TRUE (target.setSlotState (1, clipboard));
+        expectNoBypassStored ("pasted");
+
+        ASSERT_TRUE (target.copySlot (1, 0));
+        expectNoBypassStored ("copied");
+
+        EXPECT_GT (parameter (target, ParamIDs::bypassOn).getValue(), 0.5f) << "bypass keeps the instance's value";
     }
 }

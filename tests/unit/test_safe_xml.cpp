@@ -1,4 +1,5 @@
 #include "processor/safe_xml.h"
+#include "processor/strict_utf8.h"
 #include "hostile_xml.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,48 @@ TEST (SafeXml, UntrustedBytesMustBeStrictUtf8)
 
     EXPECT_EQ (untrustedText ({ 0xf4, 0x8f, 0xbf, 0xbf }).getLastCharacter(), (juce::juce_wchar) 0x10ffff);
     EXPECT_EQ (untrustedText ({ 0xee, 0x80, 0x80 }).getLastCharacter(), (juce::juce_wchar) 0xe000);
+}
+
+// UTF-16 with a byte-order mark, as a text editor saves "Unicode": a
+// surrogate pair is one character beyond U+FFFF; anything else that is not a
+// whole code unit or a pair refuses the text.
+TEST (SafeXml, Utf16PairsAreCombinedAndAnythingBrokenIsRefused)
+{
+    const auto characters = [] (std::initializer_list<juce::juce_wchar> codePoints)
+    {
+        juce::String text;
+        for (auto c : codePoints)
+            text += juce::String::charToString (c);
+        return text;
+    };
+
+    // U+1F3B8 is the pair D83C DFB8.
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        juce::String expected;
+    } cases[] = {
+        { "pair, little endian", untrustedText ({ 0xff, 0xfe, 'a', 0, 0x3c, 0xd8, 0xb8, 0xdf, 'b', 0 }), characters ({ 'a', 0x1f3b8, 'b' }) },
+        { "pair, big endian", untrustedText ({ 0xfe, 0xff, 0, 'a', 0xd8, 0x3c, 0xdf, 0xb8, 0, 'b' }), characters ({ 'a', 0x1f3b8, 'b' }) },
+        { "highest pair", untrustedText ({ 0xff, 0xfe, 0xff, 0xdb, 0xff, 0xdf }), characters ({ 0x10ffff }) },
+        { "one unit each", untrustedText ({ 0xfe, 0xff, 0x00, 0xe9, 0xff, 0xfd, 0xe0, 0x00 }), characters ({ 0xe9, 0xfffd, 0xe000 }) },
+        { "lone high", untrustedText ({ 0xff, 0xfe, 'a', 0, 0x3c, 0xd8, 'b', 0 }), {} },
+        { "lone high, big endian", untrustedText ({ 0xfe, 0xff, 0, 'a', 0xd8, 0x3c, 0, 'b' }), {} },
+        { "lone low", untrustedText ({ 0xff, 0xfe, 'a', 0, 0xb8, 0xdf, 'b', 0 }), {} },
+        { "reversed pair", untrustedText ({ 0xff, 0xfe, 0xb8, 0xdf, 0x3c, 0xd8 }), {} },
+        { "two highs", untrustedText ({ 0xff, 0xfe, 0x3c, 0xd8, 0x3c, 0xd8, 0xb8, 0xdf }), {} },
+        { "high at the end", untrustedText ({ 0xff, 0xfe, 'a', 0, 0x3c, 0xd8 }), {} },
+        { "zero unit", untrustedText ({ 0xff, 0xfe, 'a', 0, 0, 0, 'b', 0 }), {} },
+        { "odd size", untrustedText ({ 0xff, 0xfe, 'a', 0, 'b' }), {} },
+        { "odd size, big endian", untrustedText ({ 0xfe, 0xff, 0, 'a', 0 }), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.text, c.expected) << c.what;
+        EXPECT_TRUE (isStrictUtf8 (c.text)) << c.what;
+    }
 }
 
 TEST (SafeXml, ReferencesMustBeCharactersAndCostTheSameWhateverTheirNumber)

@@ -386,3 +386,39 @@ TEST (StateTree, ParamRemovalCopyAndDefaults)
     EXPECT_FALSE (slotBlobFromTree (juce::ValueTree(), blob));
     EXPECT_TRUE (blob.isEmpty());
 }
+
+// The rebuild reads each value as a double and writes it again: every value
+// the live parameters can hold must come out as the very text it went in as,
+// or a state restored and saved again would differ from the one saved.
+TEST (StateTree, TheRebuildWritesEveryValueWeWriteAsItWas)
+{
+    ZorAudioProcessor processor;
+    constexpr int steps = 2000;
+
+    for (int step = 0; step <= steps; ++step)
+    {
+        // As the live tree holds a value: the parameter's float, kept as a double.
+        juce::ValueTree written ("ZORParamsV1");
+
+        for (auto* p : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            ASSERT_NE (ranged, nullptr);
+
+            if (ranged->paramID == ParamIDs::bypassOn)
+                continue;
+
+            const auto value = static_cast<double> (ranged->convertFrom0to1 (static_cast<float> (step) / steps));
+            written.appendChild (juce::ValueTree ("PARAM", { { "id", ranged->paramID }, { "value", value } }), nullptr);
+        }
+
+        const auto rebuilt = slotTreeFromBlob (blobOf (written), processor.apvts);
+        ASSERT_EQ (rebuilt.getNumChildren(), written.getNumChildren());
+
+        for (const auto& param : written)
+        {
+            const auto id = param.getProperty ("id").toString();
+            ASSERT_EQ (paramValueText (rebuilt, id), param.getProperty ("value").toString()) << id << " at step " << step;
+        }
+    }
+}
