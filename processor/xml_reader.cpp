@@ -390,8 +390,13 @@ private:
                 continue;
             }
 
-            textMatters = textMatters || ! isTextSpace (static_cast<unsigned char> (*p));
-            text += *p++;
+            // A run of plain characters goes over in one piece.
+            const auto* runStart = p;
+
+            for (; ! atEnd() && *p != '<' && *p != '&' && *p != '\r'; ++p)
+                textMatters = textMatters || ! isTextSpace (static_cast<unsigned char> (*p));
+
+            text.append (runStart, p);
         }
 
         return false; // no closing tag
