@@ -207,8 +207,9 @@ void ZorAudioProcessorEditor::refreshSlotPresetName (int slot)
     processorRef.getCurrentPresetNames (names[0], names[1]);
     auto name = names[slot].trim();
 
+    // Read from a copy: the host's thread may be replacing the live tree.
     if (name.isEmpty())
-        name = processorRef.apvts.state.getProperty (presetNameProperty).toString().trim();
+        name = processorRef.apvts.copyState().getProperty (presetNameProperty).toString().trim();
 
     if (name.isNotEmpty())
         slotPresetNames[slot] = name;
