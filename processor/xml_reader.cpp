@@ -10,7 +10,8 @@ namespace
 {
 bool isXmlSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// What the framework counts as white space when it drops empty text.
+// What the framework counts as white space (in the "C" locale) when it drops
+// text of white space alone.
 bool isTextSpace (juce::juce_wchar c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The framework's name characters: ASCII letters and digits, '_', '-', ':'
