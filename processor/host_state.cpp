@@ -29,7 +29,9 @@ bool readIntegerFlag (const UntrustedXmlElement& root, const char* name, bool va
     if (! root.hasAttribute (name))
         return valueWhenMissing;
 
-    auto t = root.getStringAttribute (name).getCharPointer().findEndOfWhitespace();
+    // The value is decoded on each request: keep it while reading it.
+    const auto text = root.getStringAttribute (name);
+    auto t = text.getCharPointer().findEndOfWhitespace();
 
     if (*t == '+' || *t == '-')
         ++t;
@@ -47,7 +49,8 @@ bool readActiveSlotFlag (const UntrustedXmlElement& root)
     if (! root.hasAttribute ("isStateA"))
         return true;
 
-    const auto first = *root.getStringAttribute ("isStateA").getCharPointer().findEndOfWhitespace();
+    const auto text = root.getStringAttribute ("isStateA");
+    const auto first = *text.getCharPointer().findEndOfWhitespace();
     return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
 

@@ -30,7 +30,9 @@ public:
     const juce::String& getTagName() const noexcept { return tagName; }
     bool hasTagName (juce::StringRef name) const noexcept { return tagName == name; }
 
-    // Attribute names compare exactly; the first of equal names counts.
+    // Attribute names compare exactly; the first of equal names counts. Unlike
+    // the framework's, a value comes back as a new string, decoded on each
+    // call: keep it in a variable while pointing into it.
     bool hasAttribute (juce::StringRef name) const noexcept;
     juce::String getStringAttribute (juce::StringRef name, const juce::String& valueWhenMissing = {}) const;
 
