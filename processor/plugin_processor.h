@@ -7,7 +7,6 @@
 #include "processor/preset_manager.h"
 #include "processor/signal_chain.h"
 #include "processor/thread_token.h"
-#include "processor/xml_reader.h"
 
 #include <array>
 #include <atomic>
@@ -15,6 +14,7 @@
 #include <vector>
 
 class PresetManager;
+class UntrustedXmlElement;
 
 class ZorAudioProcessor : public juce::AudioProcessor,
                           public juce::ChangeBroadcaster,

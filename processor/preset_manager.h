@@ -71,7 +71,6 @@ public:
         juce::File file;
     };
 
-
     // Every preset file below presetsRoot with its name, sorted by name
     // ignoring case, from one walk of the folders: whoever needs the files
     // takes them from here instead of resolving each name again.

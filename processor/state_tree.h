@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "processor/xml_reader.h"
+class UntrustedXmlElement;
 
 // Operations on "ZORParamsV1" parameter-state trees and on slot blobs (a tree's
 // XML in the framework's binary XML wrapper), shared by the A/B slots, the host
