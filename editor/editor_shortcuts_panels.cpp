@@ -88,7 +88,8 @@ void ZorAudioProcessorEditor::handleCommandMessage (int commandId)
         }
 
         case ShortcutCommand::switchSlot:
-            switchSlotTo (processorRef.isStateA.load (std::memory_order_relaxed) ? 1 : 0);
+            // "The other slot" is read and switched to in one step.
+            processorRef.runSlotOperation ([this] (int active) { switchSlotTo (1 - active); });
             break;
 
         case ShortcutCommand::toggleBypass:
@@ -102,20 +103,22 @@ void ZorAudioProcessorEditor::handleCommandMessage (int commandId)
 
         case ShortcutCommand::copySlotToOther:
         {
-            const int from = processorRef.isStateA.load (std::memory_order_relaxed) ? 0 : 1;
-            bool copied = false;
+            // The slot that is active when the copy runs, not the one this
+            // editor last showed: a host restore may have switched it.
+            int target = -1;
             try
             {
-                copied = processorRef.copySlot (from, 1 - from);
+                target = processorRef.runSlotOperation ([this] (int active)
+                                                        { return processorRef.copySlot (active, 1 - active) ? 1 - active : -1; });
             }
             catch (...)
             {
-                copied = false;
+                target = -1;
             }
 
-            if (copied)
+            if (target >= 0)
             {
-                const int target = 1 - activeSlot;
+                followProcessorActiveSlot();
                 reloadSlotFromProcessor (target);
                 flashSlotButton (target);
             }

@@ -8,7 +8,6 @@
 
 namespace
 {
-const juce::Identifier presetNameProperty ("presetName");
 const juce::Identifier paramType ("PARAM");
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
@@ -146,17 +145,20 @@ void ZorAudioProcessorEditor::handleAsyncUpdate()
         slotDirty[slot] = processorRef.slotDirty[slot].load (std::memory_order_relaxed);
     }
 
-    // Something else (a host state restore) may have moved the active slot.
-    const int processorSlot = processorRef.isStateA.load (std::memory_order_relaxed) ? 0 : 1;
-    if (processorSlot != activeSlot)
-    {
-        syncActiveSlotWithProcessor();
-        reloadSlotFromProcessor (0);
-        reloadSlotFromProcessor (1);
-    }
-
+    followProcessorActiveSlot();
     updatePresetNameDisplay();
     repaint();
+}
+
+// Something else (a host state restore) may have moved the active slot.
+void ZorAudioProcessorEditor::followProcessorActiveSlot()
+{
+    if (processorRef.getActiveSlot() == activeSlot)
+        return;
+
+    syncActiveSlotWithProcessor();
+    reloadSlotFromProcessor (0);
+    reloadSlotFromProcessor (1);
 }
 
 //==============================================================================
@@ -178,8 +180,13 @@ void ZorAudioProcessorEditor::ensureSlotCache (int slot)
         if (slotPresetNames[slot].trim().isEmpty())
             slotPresetNames[slot] = factoryDefaultPresetName;
 
-        if (! processorRef.slotHasBaseline[slot].load (std::memory_order_relaxed))
-            processorRef.captureSlotBaseline (slot);
+        // Only the active slot can take the live values as its baseline; the
+        // check and the capture are one step, as a host restore may switch slots.
+        processorRef.runSlotOperation ([this, slot] (int active)
+                                       {
+                                           if (active == slot)
+                                               processorRef.ensureSlotBaseline (slot);
+                                       });
 
         copyBaselineIntoCache (slot);
     }
@@ -203,16 +210,8 @@ void ZorAudioProcessorEditor::refreshSlotPresetName (int slot)
     if (! isValidSlot (slot))
         return;
 
-    juce::String names[2];
-    processorRef.getCurrentPresetNames (names[0], names[1]);
-    auto name = names[slot].trim();
-
-    // Read from a copy: the host's thread may be replacing the live tree.
-    if (name.isEmpty())
-        name = processorRef.apvts.copyState().getProperty (presetNameProperty).toString().trim();
-
-    if (name.isNotEmpty())
-        slotPresetNames[slot] = name;
+    // The processor never holds an empty name.
+    slotPresetNames[slot] = processorRef.getCurrentPresetName (slot).trim();
 }
 
 void ZorAudioProcessorEditor::updatePresetNameDisplay()

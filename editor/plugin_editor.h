@@ -229,6 +229,7 @@ private:
     // Helpers
     void switchSlotTo (int target);
     void syncActiveSlotWithProcessor();
+    void followProcessorActiveSlot();
     void copyBaselineIntoCache (int slot);
     void fadeOutPanel (juce::Component& panel);
     void fadeInPanel (juce::Component& panel);

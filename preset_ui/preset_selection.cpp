@@ -214,10 +214,17 @@ void ZorAudioProcessorEditor::applyPresetByName (const juce::String& name)
     if (! PresetManager::isRegularFile (file))
     {
         // Nothing can be loaded: only the slot's name changes.
-        slotPresetNames[activeSlot] = getFallbackPresetName();
-        processorRef.setCurrentPresetName (activeSlot, slotPresetNames[activeSlot]);
+        const auto fallback = getFallbackPresetName();
+        const int slot = processorRef.runSlotOperation ([this, &fallback] (int active)
+                                                        {
+                                                            processorRef.setCurrentPresetName (active, fallback);
+                                                            processorRef.ensureSlotBaseline (active);
+                                                            return active;
+                                                        });
+        followProcessorActiveSlot();
+        slotPresetNames[slot] = fallback;
         refreshModeDisplays();
-        ensureSlotCache (activeSlot);
+        ensureSlotCache (slot);
     }
     else if (! loadPresetIntoActiveSlot (n, file))
     {
@@ -231,13 +238,29 @@ void ZorAudioProcessorEditor::applyPresetByName (const juce::String& name)
 
 bool ZorAudioProcessorEditor::loadPresetIntoActiveSlot (const juce::String& name, const juce::File& file)
 {
-    // A preset never switches the pedal in or out: the loaded state carries the
-    // live bypass value, so the host hears of no bypass change at all.
-    if (presetManager == nullptr || ! presetManager->loadPresetFile (file, true))
+    if (presetManager == nullptr)
         return false;
 
-    slotPresetNames[activeSlot] = name;
-    processorRef.setCurrentPresetName (activeSlot, name);
+    // The file is read first: a host state call waits only for the apply.
+    const auto preset = presetManager->readPresetFile (file);
+
+    if (! preset.has_value())
+        return false;
+
+    // Values, name and baseline change in one step, on the slot that is active
+    // by then, so a host state call sees the whole load or none of it. A preset
+    // never switches the pedal in or out: the loaded state carries the live
+    // bypass value, so the host hears of no bypass change at all.
+    const int slot = processorRef.runSlotOperation ([this, &preset, &name] (int active)
+                                                    {
+                                                        presetManager->applyPreset (*preset, true);
+                                                        processorRef.setCurrentPresetName (active, name);
+                                                        recaptureSlotBaseline (active);
+                                                        return active;
+                                                    });
+
+    followProcessorActiveSlot();
+    slotPresetNames[slot] = name;
     refreshModeDisplays();
 
     presetFlashOverlay.setBounds (presetNameButton.getBounds());
@@ -247,7 +270,7 @@ bool ZorAudioProcessorEditor::loadPresetIntoActiveSlot (const juce::String& name
         if (auto* top = topDialogOverlay.getComponent())
             top->toFront (true);
 
-    recaptureSlotBaseline (activeSlot);
+    updatePresetNameDisplay();
     return true;
 }
 
@@ -272,7 +295,9 @@ void ZorAudioProcessorEditor::stepPreset (int direction)
 
     closePresetMenu();
 
-    auto name = slotPresetNames[activeSlot].trim();
+    // Steps from the preset of the slot that is active now: a host restore may
+    // have changed it before its update reached this editor.
+    auto name = processorRef.runSlotOperation ([this] (int active) { return processorRef.getCurrentPresetName (active); }).trim();
     if (name.isEmpty())
         name = presetList.front().path;
 

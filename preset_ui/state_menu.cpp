@@ -97,32 +97,25 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BreStateMenu)
 };
 
-struct ClipboardCopy
-{
-    juce::MemoryBlock stateData;
-    juce::String presetName;
-    bool dirty = false;
-    bool hasValues = false;
-    std::vector<float> values;
-};
-
-ClipboardCopy readClipboard (bool withInfo)
+// The clipboard's slot, copied out under its lock; the state alone when the
+// caller only checks whether it could be pasted.
+ZorAudioProcessor::SlotCopy readClipboard (bool withInfo)
 {
     auto& clipboard = getStateClipboard();
     const juce::ScopedLock lock (clipboard.lock);
 
-    ClipboardCopy copy;
+    ZorAudioProcessor::SlotCopy copy;
 
     // Copying an empty block would hand memcpy a null pointer.
     if (! clipboard.stateData.isEmpty())
-        copy.stateData = clipboard.stateData;
+        copy.state = clipboard.stateData;
 
     if (withInfo)
     {
         copy.presetName = clipboard.presetName;
         copy.dirty = clipboard.dirty;
-        copy.hasValues = clipboard.hasValues;
-        copy.values = clipboard.values;
+        copy.hasBaseline = clipboard.hasValues;
+        copy.baseline = clipboard.values;
     }
 
     return copy;
@@ -157,7 +150,7 @@ void ZorAudioProcessorEditor::showStateMenu (int slot, juce::Component* anchorBu
 
     // The clipboard comes from whichever instance copied last: offer the paste only
     // for a blob this processor would accept as a slot state.
-    const bool pasteEnabled = processorRef.isValidSlotState (readClipboard (false).stateData);
+    const bool pasteEnabled = processorRef.isValidSlotState (readClipboard (false).state);
     const juce::String title (s == 0 ? "Copy A to B" : "Copy B to A");
 
     const juce::Component::SafePointer<ZorAudioProcessorEditor> safeThis (this);
@@ -260,50 +253,39 @@ void ZorAudioProcessorEditor::closeStateMenu()
 
 bool ZorAudioProcessorEditor::copySlotToClipboard (int slot)
 {
-    const int s = juce::jlimit (0, 1, slot);
+    // The processor's own copy of the slot, read in one step: for the active
+    // slot that is the live parameter state, so a knob moved a moment ago is in
+    // it, and name, baseline and dirty flag cannot lag behind a host's restore.
+    ZorAudioProcessor::SlotCopy copy;
 
-    // The processor's own copy of the slot: for the active slot that is the live
-    // parameter state, so a knob moved a moment ago is in it.
-    juce::MemoryBlock blob;
-
-    if (! processorRef.getSlotState (s, blob))
+    if (! processorRef.readSlot (juce::jlimit (0, 1, slot), copy))
         return false;
 
-    // Name, baseline and dirty flag come from the processor too: the editor's own
-    // copies can lag behind a host's state restore.
-    juce::String names[2];
-    processorRef.getCurrentPresetNames (names[0], names[1]);
-    auto name = nameOrDefault (names[s].trim());
-
-    const bool hasValues = processorRef.slotHasBaseline[s].load();
-    std::vector<float> values;
-
-    if (hasValues)
-        for (const auto& value : processorRef.slotBaselines[s])
-            values.push_back (value.load());
+    if (! copy.hasBaseline)
+        copy.baseline.clear();
 
     auto& clipboard = getStateClipboard();
     const juce::ScopedLock lock (clipboard.lock);
-    clipboard.stateData = std::move (blob);
-    clipboard.presetName = std::move (name);
-    clipboard.dirty = processorRef.slotDirty[s].load();
-    clipboard.hasValues = hasValues;
-    clipboard.values = std::move (values);
+    clipboard.stateData = std::move (copy.state);
+    clipboard.presetName = std::move (copy.presetName);
+    clipboard.dirty = copy.dirty;
+    clipboard.hasValues = copy.hasBaseline;
+    clipboard.values = std::move (copy.baseline);
     return true;
 }
 
 bool ZorAudioProcessorEditor::pasteSlotFromClipboard (int slot)
 {
     const int s = juce::jlimit (0, 1, slot);
-    const auto copy = readClipboard (true);
+    auto copy = readClipboard (true);
+    copy.presetName = nameOrDefault (copy.presetName);
 
-    if (! processorRef.isValidSlotState (copy.stateData))
+    // State, name and baseline are stored in one step; the store checks the
+    // state again, as it came from another instance.
+    if (! processorRef.writeSlot (s, copy))
         return false;
 
-    if (! processorRef.setSlotState (s, copy.stateData))
-        return false;
-
-    processorRef.setSlotInfo (s, nameOrDefault (copy.presetName), copy.dirty, copy.hasValues, copy.values);
+    followProcessorActiveSlot();
     reloadSlotFromProcessor (s);
     return true;
 }

@@ -64,6 +64,12 @@ void ZorAudioProcessor::captureSlotBaseline (int slot)
     slotHasBaseline[slot].store (true, std::memory_order_relaxed);
     slotDirty[slot].store (false);
     clearDirtySuppression();
+
+    // A change the host made while the values were read was ignored above and
+    // may not be in the baseline: compare once more now that changes count.
+    if (slot == getActiveSlot())
+        updateSlotDirty (slot);
+
     notifyStateChanged();
 }
 
@@ -164,7 +170,7 @@ void ZorAudioProcessor::parameterChanged (const juce::String& parameterID, float
 
         if (operation.isLocked())
         {
-            updateSlotDirty (isStateA.load (std::memory_order_relaxed) ? 0 : 1);
+            updateSlotDirty (getActiveSlot());
             return;
         }
     }
@@ -183,5 +189,5 @@ void ZorAudioProcessor::runPendingDirtyRecheck()
         return;
 
     dirtyRecheckPending.store (false, std::memory_order_release);
-    updateSlotDirty (isStateA.load (std::memory_order_relaxed) ? 0 : 1);
+    updateSlotDirty (getActiveSlot());
 }

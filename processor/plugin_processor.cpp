@@ -33,10 +33,8 @@ ZorAudioProcessor::ZorAudioProcessor()
     presetManager = std::make_unique<PresetManager> (apvts, "brevok", "ZOR", &isLoadingState, &isApplyingSlot,
                                                      [this] (const juce::String& presetName)
                                                      {
-                                                         const int slot = isStateA.load (std::memory_order_relaxed) ? 0 : 1;
-                                                         setCurrentPresetName (slot, presetName);
-                                                         captureSlotBaseline (slot);
-                                                         notifyStateChanged();
+                                                         runSlotOperation ([this, &presetName] (int active)
+                                                                           { setSlotPresetAndBaseline (active, presetName); });
                                                      });
 
     if (presetManager != nullptr)

@@ -54,6 +54,34 @@ public:
 
     //==============================================================================
     // A/B slots (slot 0 is A, 1 is B; any other index is forced into 0..1)
+    int getActiveSlot() const noexcept { return isStateA.load (std::memory_order_relaxed) ? 0 : 1; }
+
+    // Runs one user operation on the slots whole, under the lock the host's
+    // state calls take, so that a host save or restore on its own thread sees
+    // all of it or none of it. The operation is handed the active slot as it
+    // stands under the lock and may call any slot operation (the lock is taken
+    // again on the same thread). Never call it on the audio thread.
+    template <typename Operation>
+    auto runSlotOperation (Operation&& operation)
+    {
+        const juce::ScopedLock lock (slotOperationLock);
+        return operation (getActiveSlot());
+    }
+
+    // One slot as a user copies it: its state and what the preset bar shows of it.
+    struct SlotCopy
+    {
+        juce::MemoryBlock state;
+        juce::String presetName;
+        bool dirty = false;
+        bool hasBaseline = false;
+        std::vector<float> baseline;
+    };
+
+    // Reads a slot, or stores one into a slot, in one step each.
+    bool readSlot (int slot, SlotCopy& out);
+    bool writeSlot (int slot, const SlotCopy& copy);
+
     void switchToSlotA();
     void switchToSlotB();
     bool getSlotState (int slot, juce::MemoryBlock& out);
@@ -69,6 +97,7 @@ public:
     bool resetSlotToDefault (int slot);
     void setSlotPresetAndBaseline (int slot, const juce::String& name);
     void setCurrentPresetName (int slot, const juce::String& name);
+    juce::String getCurrentPresetName (int slot);
     void getCurrentPresetNames (juce::String& a, juce::String& b);
     void setCurrentPresetNames (const juce::String& a, const juce::String& b);
 

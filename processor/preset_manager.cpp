@@ -6,12 +6,28 @@
 #include "processor/safe_xml.h"
 #include "processor/state_tree.h"
 
+#include <mutex>
+#include <utility>
 
 namespace
 {
 // Set by the first PresetManager of the process, never reset: the factory
-// presets are written once per process, not once per instance.
-std::atomic<int> factoryPresetsInstalled { 0 };
+// presets are written once per process, not once per instance. Instances made
+// at the same time on several threads take turns under the mutex, so a later
+// one finds the install finished (and "Default.bre" in place) rather than
+// writing its own state there while the first is still installing.
+std::mutex factoryInstallMutex;
+bool factoryPresetsInstalled = false;
+
+// The framework's shared random generator is not safe to use from two
+// threads at once; instances may save from different threads.
+std::mutex temporaryNameMutex;
+
+int nextTemporaryNameNumber()
+{
+    const std::scoped_lock lock (temporaryNameMutex);
+    return juce::Random::getSystemRandom().nextInt();
+}
 
 // Preset files are small; anything larger is not one of ours.
 constexpr juce::int64 maxPresetFileBytes = 1024 * 1024;
@@ -42,7 +58,7 @@ bool isPresetResourceName (const char* resourceName)
 juce::File makeTemporarySibling (const juce::File& target, bool hidden)
 {
     const auto prefix = juce::String (hidden ? "." : "") + target.getFileNameWithoutExtension() + temporaryPresetMarker
-                        + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+                        + juce::String::toHexString (nextTemporaryNameNumber());
 
     return target.getParentDirectory().getNonexistentChildFile (prefix, temporaryPresetExtension, false);
 }
@@ -139,9 +155,9 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state,
         userDir.createDirectory();
     }
 
-    int expected = 0;
+    const std::scoped_lock install (factoryInstallMutex);
 
-    if (factoryPresetsInstalled.compare_exchange_strong (expected, 1))
+    if (! std::exchange (factoryPresetsInstalled, true))
     {
         // "Default.bre" is rewritten on every start; the others are only
         // restored when missing, so a user's edits to them survive.
@@ -277,27 +293,45 @@ juce::String PresetManager::presetNameForFile (const juce::File& file) const
 
 bool PresetManager::loadPresetFile (const juce::File& file, bool keepLiveBypass)
 {
-    if (! isRegularFile (file))
+    const auto preset = readPresetFile (file);
+
+    if (! preset.has_value())
         return false;
+
+    applyPreset (*preset, keepLiveBypass);
+    return true;
+}
+
+std::optional<PresetManager::LoadedPreset> PresetManager::readPresetFile (const juce::File& file) const
+{
+    if (! isRegularFile (file))
+        return std::nullopt;
 
     // Parsed from text: the framework's file-based document would follow
     // external DOCTYPE references, and deep nesting would overflow its parser.
     juce::String text;
 
     if (! readBoundedText (file, text))
-        return false;
+        return std::nullopt;
 
     const auto xml = parseUntrustedXml (text);
 
     if (xml == nullptr)
-        return false;
+        return std::nullopt;
 
     // Rebuilt in our own shape: the names "isStateA" and "presetName" and
     // anything else a file may carry beside the parameters are left behind.
     auto tree = parameterTreeFromUntrustedXml (*xml, apvts);
 
     if (! tree.isValid())
-        return false;
+        return std::nullopt;
+
+    return LoadedPreset { std::move (tree), presetNameForFile (file) };
+}
+
+void PresetManager::applyPreset (const LoadedPreset& preset, bool keepLiveBypass)
+{
+    auto tree = preset.state.createCopy();
 
     if (keepLiveBypass)
         copyParamFromTree (apvts.copyState(), tree, ParamIDs::bypassOn);
@@ -308,9 +342,7 @@ bool PresetManager::loadPresetFile (const juce::File& file, bool keepLiveBypass)
     }
 
     if (onPresetLoaded)
-        onPresetLoaded (presetNameForFile (file));
-
-    return true;
+        onPresetLoaded (preset.name);
 }
 
 //==============================================================================

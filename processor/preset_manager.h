@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The preset every slot starts with and falls back to.
@@ -59,6 +60,19 @@ public:
     // keepLiveBypass the file's bypass value is replaced by the live one before
     // the state is replaced, so the load never moves (or re-announces) bypass.
     bool loadPresetFile (const juce::File& file, bool keepLiveBypass = false);
+
+    // The two halves of a load, for callers that must not hold a lock while a
+    // file is read: readPresetFile reads and checks the file and changes
+    // nothing; applyPreset replaces the parameter state with what it read and
+    // reports the load.
+    struct LoadedPreset
+    {
+        juce::ValueTree state;
+        juce::String name;
+    };
+
+    std::optional<LoadedPreset> readPresetFile (const juce::File& file) const;
+    void applyPreset (const LoadedPreset& preset, bool keepLiveBypass);
 
     PresetResult savePreset (const juce::File& target);
     bool isValidPresetText (const juce::String& text) const;

@@ -110,7 +110,7 @@ void ZorAudioProcessor::switchToSlot (int target)
 {
     const juce::ScopedLock operation (slotOperationLock);
 
-    const int current = isStateA.load (std::memory_order_relaxed) ? 0 : 1;
+    const int current = getActiveSlot();
 
     if (current == target)
         return;
@@ -142,7 +142,7 @@ bool ZorAudioProcessor::getSlotState (int slot, juce::MemoryBlock& out)
     const juce::ScopedLock operation (slotOperationLock);
     slot = clampSlot (slot);
 
-    const int active = isStateA.load (std::memory_order_relaxed) ? 0 : 1;
+    const int active = getActiveSlot();
 
     if (slot != active)
     {
@@ -204,7 +204,7 @@ bool ZorAudioProcessor::setSlotState (int slot, const juce::MemoryBlock& blob)
         copySlotBlob (cleaned, slotStates[slot]);
     }
 
-    const int active = isStateA.load (std::memory_order_relaxed) ? 0 : 1;
+    const int active = getActiveSlot();
 
     if (slot == active)
         return applySlotStateLocked (cleaned);
@@ -214,6 +214,37 @@ bool ZorAudioProcessor::setSlotState (int slot, const juce::MemoryBlock& blob)
 }
 
 //==============================================================================
+bool ZorAudioProcessor::readSlot (int slot, SlotCopy& out)
+{
+    const juce::ScopedLock operation (slotOperationLock);
+    slot = clampSlot (slot);
+
+    if (! getSlotState (slot, out.state))
+        return false;
+
+    const auto name = getCurrentPresetName (slot).trim();
+    out.presetName = name.isEmpty() ? juce::String (factoryDefaultPresetName) : name;
+    out.dirty = slotDirty[slot].load();
+    out.hasBaseline = slotHasBaseline[slot].load (std::memory_order_relaxed);
+    out.baseline.resize ((size_t) numTrackedParameters);
+
+    for (int i = 0; i < numTrackedParameters; ++i)
+        out.baseline[(size_t) i] = slotBaselines[slot][i].load (std::memory_order_relaxed);
+
+    return true;
+}
+
+bool ZorAudioProcessor::writeSlot (int slot, const SlotCopy& copy)
+{
+    const juce::ScopedLock operation (slotOperationLock);
+
+    if (! setSlotState (slot, copy.state))
+        return false;
+
+    setSlotInfo (slot, copy.presetName, copy.dirty, copy.hasBaseline, copy.baseline);
+    return true;
+}
+
 bool ZorAudioProcessor::copySlot (int from, int to)
 {
     const juce::ScopedLock operation (slotOperationLock);
@@ -223,34 +254,13 @@ bool ZorAudioProcessor::copySlot (int from, int to)
     if (from == to)
         return true;
 
-    juce::MemoryBlock blob;
-
-    if (! getSlotState (from, blob))
-        return false;
-
-    std::vector<float> baseline (numTrackedParameters);
-
-    for (int i = 0; i < numTrackedParameters; ++i)
-        baseline[(size_t) i] = slotBaselines[from][i].load (std::memory_order_relaxed);
-
-    juce::String names[2];
-    getCurrentPresetNames (names[0], names[1]);
-    const auto name = names[from].trim();
-    const bool dirty = slotDirty[from].load();
-    const bool hasBaseline = slotHasBaseline[from].load (std::memory_order_relaxed);
-
-    if (! setSlotState (to, blob))
-        return false;
-
-    setSlotInfo (to, name.isEmpty() ? juce::String (factoryDefaultPresetName) : name, dirty, hasBaseline, baseline);
-    return true;
+    SlotCopy copy;
+    return readSlot (from, copy) && writeSlot (to, copy);
 }
 
 bool ZorAudioProcessor::copyActiveSlotToOther()
 {
-    const juce::ScopedLock operation (slotOperationLock);
-    const int active = isStateA.load (std::memory_order_relaxed) ? 0 : 1;
-    return copySlot (active, 1 - active);
+    return runSlotOperation ([this] (int active) { return copySlot (active, 1 - active); });
 }
 
 void ZorAudioProcessor::setSlotInfo (int slot, const juce::String& name, bool dirty, bool hasBaseline,
@@ -322,6 +332,13 @@ void ZorAudioProcessor::setCurrentPresetName (int slot, const juce::String& name
 
     const juce::SpinLock::ScopedLockType lock (presetNameLock);
     currentPresetNames[slot].swapWith (cleaned);
+}
+
+juce::String ZorAudioProcessor::getCurrentPresetName (int slot)
+{
+    slot = clampSlot (slot);
+    const juce::SpinLock::ScopedLockType lock (presetNameLock);
+    return currentPresetNames[slot];
 }
 
 void ZorAudioProcessor::getCurrentPresetNames (juce::String& a, juce::String& b)

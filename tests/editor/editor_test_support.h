@@ -79,6 +79,12 @@ public:
 
     void timerTick() { editor.timerCallback(); }
     void applyPresetByName (const juce::String& name) { editor.applyPresetByName (name); }
+    void stepPreset (int direction) { editor.stepPreset (direction); }
+    void switchSlotTo (int slot) { editor.switchSlotTo (slot); }
+    void copyActiveSlotToOther()
+    {
+        editor.handleCommandMessage (static_cast<int> (ZorAudioProcessorEditor::ShortcutCommand::copySlotToOther));
+    }
     void rebuildPresetList() { editor.rebuildPresetList(); }
     PresetFolderGroups groupPresetsByFolder() const { return editor.groupPresetsByFolder(); }
     juce::String getFallbackPresetName() { return editor.getFallbackPresetName(); }

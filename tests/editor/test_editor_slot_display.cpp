@@ -143,6 +143,64 @@ TEST_F (EditorSlots, AHostStateRestoreMovesTheSlotDisplay)
     EXPECT_EQ (peer->presetName().getButtonText(), " From Host ");
 }
 
+// A restore that moves the active slot reaches this window only through its
+// asynchronous update. An operation handled before that update must still act
+// on the slot the processor has active, not on the one the window last showed.
+TEST_F (EditorSlots, AnOperationRightAfterARestoreActsOnTheRestoredActiveSlot)
+{
+    ZorAudioProcessor host;
+    host.prepareToPlay (48000.0, 512);
+    host.setCurrentPresetName (0, "User/Kept A");
+    host.switchToSlotB();
+    auto* drive = host.apvts.getParameter (ParamIDs::zorDriveDb);
+    drive->setValueNotifyingHost (drive->convertTo0to1 (3.0f));
+    host.setSlotPresetAndBaseline (1, "User/Restored B");
+    juce::MemoryBlock state;
+    host.getStateInformation (state);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (ZorEditorTestPeer&)> operation;
+        juce::String nameOfB;   // the restored active slot after the operation
+        juce::String nameOfA;   // the slot the window still showed
+    };
+
+    const Case cases[] = {
+        { "load", [] (ZorEditorTestPeer& p) { p.applyPresetByName ("Factory/Bass Grind"); }, "Factory/Bass Grind", "User/Kept A" },
+        { "step", [] (ZorEditorTestPeer& p) { p.stepPreset (1); }, {}, "User/Kept A" },
+        { "missing name", [] (ZorEditorTestPeer& p) { p.applyPresetByName ("Missing"); }, "Factory/Default", "User/Kept A" },
+        { "copy to the other slot", [] (ZorEditorTestPeer& p) { p.copyActiveSlotToOther(); }, "User/Restored B", "User/Restored B" },
+    };
+
+    for (const auto& c : cases)
+    {
+        peer->switchSlotTo (0);
+        pump (20);
+        ASSERT_EQ (peer->activeSlot(), 0) << c.what;
+
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        ASSERT_EQ (processor->getActiveSlot(), 1) << c.what;
+        c.operation (*peer);
+
+        EXPECT_EQ (processor->getActiveSlot(), 1) << c.what;
+        EXPECT_EQ (presetNameOf (*processor, 0), c.nameOfA) << c.what;
+
+        if (c.nameOfB.isNotEmpty())
+            EXPECT_EQ (presetNameOf (*processor, 1), c.nameOfB) << c.what;
+        else
+            EXPECT_NE (presetNameOf (*processor, 1), "User/Restored B") << c.what;
+
+        // The active slot's baseline is the live state, and it is clean.
+        EXPECT_FALSE (processor->slotDirty[1].load()) << c.what;
+        for (int i = 0; i < ZorAudioProcessor::numTrackedParameters; ++i)
+            EXPECT_NEAR (processor->slotBaselines[1][i].load(), parameter (Params::trackedParameterIds[(size_t) i]).getValue(), 1.0e-6)
+                << c.what << " " << Params::trackedParameterIds[(size_t) i];
+
+        EXPECT_EQ (peer->activeSlot(), 1) << c.what << ": the window follows the slot it acted on";
+    }
+}
+
 // Hosts restore a project and then release and prepare the audio before their
 // message loop runs; the restore must still reach the open window.
 TEST_F (EditorSlots, ARestoreFollowedByReleaseAndPrepareStillShowsTheRestoredPreset)
