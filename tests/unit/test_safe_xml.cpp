@@ -163,7 +163,7 @@ TEST (SafeXml, Utf16PairsAreCombinedAndAnythingBrokenIsRefused)
     }
 }
 
-TEST (SafeXml, ReferencesMustBeCharactersAndCostTheSameWhateverTheirNumber)
+TEST (SafeXml, ReferencesMustBeCharactersAndAnyNumberOfThemIsDecoded)
 {
     const auto withValue = [] (const juce::String& value) { return "<r v=\"" + value + "\"/>"; };
 
@@ -174,7 +174,7 @@ TEST (SafeXml, ReferencesMustBeCharactersAndCostTheSameWhateverTheirNumber)
                                     "a & b", "&", "&foo;", "&#;", "&#x;", "&#12a;", "&#x000000041;", "&#9" })
         EXPECT_EQ (parseUntrustedXml (withValue (bad)), nullptr) << bad;
 
-    // Every reference costs the reader the same, however many there are.
+    // However many there are, every one is decoded.
     const auto many = parseUntrustedXml (withValue (juce::String::repeatedString ("&#x1F3B8;&amp;", 65536)));
     ASSERT_NE (many, nullptr);
     EXPECT_EQ (many->getStringAttribute ("v"),
