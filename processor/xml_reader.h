@@ -28,7 +28,6 @@ class UntrustedXmlElement
 {
 public:
     const juce::String& getTagName() const noexcept { return tagName; }
-    bool hasTagName (juce::StringRef name) const noexcept { return tagName == name; }
 
     // Attribute names compare exactly; the first of equal names counts. Unlike
     // the framework's, a value comes back as a new string, decoded on each

@@ -65,7 +65,7 @@ TEST (SafeXml, RefusesDeepDoctypeAndBrokenDocuments)
 
     auto ok = parseUntrustedXml ("<?xml version=\"1.0\"?>\n<ZORParamsV1><PARAM id=\"a\" value=\"1\"/></ZORParamsV1>");
     ASSERT_NE (ok, nullptr);
-    EXPECT_TRUE (ok->hasTagName ("ZORParamsV1"));
+    EXPECT_EQ (ok->getTagName(), "ZORParamsV1");
 }
 
 TEST (SafeXml, BinaryWrapperChecksMagicAndLength)
@@ -74,7 +74,7 @@ TEST (SafeXml, BinaryWrapperChecksMagicAndLength)
     const auto good = wrap (text, (juce::uint32) text.length());
     auto xml = getXmlFromUntrustedBinary (good.getData(), good.getSize());
     ASSERT_NE (xml, nullptr);
-    EXPECT_TRUE (xml->hasTagName ("R"));
+    EXPECT_EQ (xml->getTagName(), "R");
 
     // A stored length larger than the data is cut to what is there.
     const auto longer = wrap (text, 1000000);
