@@ -425,13 +425,20 @@ bool UntrustedXmlElement::hasAttribute (juce::StringRef name) const noexcept
 juce::String UntrustedXmlElement::getStringAttribute (juce::StringRef name, const juce::String& valueWhenMissing) const
 {
     const auto* attribute = findAttribute (name);
+    return attribute != nullptr ? valueOf (*attribute) : valueWhenMissing;
+}
 
-    if (attribute == nullptr)
-        return valueWhenMissing;
+juce::String UntrustedXmlElement::nameOf (const Attribute& attribute) const
+{
+    const auto* bytes = document.toRawUTF8();
+    return juce::String (juce::CharPointer_UTF8 (bytes + attribute.nameStart), juce::CharPointer_UTF8 (bytes + attribute.nameEnd));
+}
 
+juce::String UntrustedXmlElement::valueOf (const Attribute& attribute) const
+{
     const auto* bytes = document.toRawUTF8();
     std::string value;
-    decodeValue (bytes + attribute->valueStart, bytes + attribute->valueEnd, value);
+    decodeValue (bytes + attribute.valueStart, bytes + attribute.valueEnd, value);
     return juce::String::fromUTF8 (value.data(), static_cast<int> (value.size()));
 }
 

@@ -51,6 +51,8 @@ private:
     };
 
     const Attribute* findAttribute (juce::StringRef name) const noexcept;
+    juce::String nameOf (const Attribute& attribute) const;
+    juce::String valueOf (const Attribute& attribute) const;
 
     // A child is an element, or a text node: no tag and its text.
     bool isTextNode() const noexcept { return tagName.isEmpty(); }
@@ -63,6 +65,7 @@ private:
     std::vector<UntrustedXmlElement> children;
 
     friend class UntrustedXmlReader;
+    friend struct UntrustedXmlElementTestPeer;
 };
 
 // The document's root element, or null when the text is not a document this

@@ -181,8 +181,39 @@ TEST (SafeXml, ReferencesMustBeCharactersAndAnyNumberOfThemIsDecoded)
                juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb8&")), 65536));
 }
 
+// Every attribute the reader found, in document order: the element itself
+// only answers for the names it is asked about.
+struct UntrustedXmlElementTestPeer
+{
+    explicit UntrustedXmlElementTestPeer (const UntrustedXmlElement& e) : element (e) {}
+
+    int getNumAttributes() const { return static_cast<int> (element.attributes.size()); }
+    juce::String getAttributeName (int i) const { return element.nameOf (element.attributes[static_cast<size_t> (i)]); }
+    juce::String getAttributeValue (int i) const { return element.valueOf (element.attributes[static_cast<size_t> (i)]); }
+
+    const UntrustedXmlElement& element;
+};
+
 namespace
 {
+// Each attribute in order, with its value and what a look-up by its name
+// gives (the first of equal names): written the same way for both readers, so
+// an attribute only one of them finds shows.
+template <typename Element, typename Attributes>
+juce::String describeAttributes (const Element& element, const Attributes& attributes)
+{
+    juce::String out;
+
+    for (int i = 0; i < attributes.getNumAttributes(); ++i)
+    {
+        const auto name = attributes.getAttributeName (i);
+        out << name << "=" << attributes.getAttributeValue (i) << "|"
+            << (element.hasAttribute (name) ? element.getStringAttribute (name) : "<not found>") << ";";
+    }
+
+    return out;
+}
+
 // Everything the framework's parser gives of an element, written out: tag,
 // attributes in order, and its children with their text, recursively.
 juce::String describe (const juce::XmlElement& element)
@@ -190,12 +221,7 @@ juce::String describe (const juce::XmlElement& element)
     if (element.isTextElement())
         return "[" + element.getText() + "]";
 
-    juce::String out = element.getTagName() + "(";
-
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        out << element.getAttributeName (i) << "=" << element.getAttributeValue (i) << ";";
-
-    out << ")";
+    juce::String out = element.getTagName() + "(" + describeAttributes (element, element) + ")";
 
     for (const auto* child : element.getChildIterator())
         out << describe (*child);
@@ -203,17 +229,11 @@ juce::String describe (const juce::XmlElement& element)
     return out + "/" + juce::String (element.getAllSubText().length());
 }
 
-// The same for our reader, which only answers questions: it is asked for the
-// attributes the framework found, and must have no others.
+// The same for our reader, which gives no text nodes: the framework's text
+// children are copied and compared through getAllSubText.
 juce::String describe (const UntrustedXmlElement& element, const juce::XmlElement& reference)
 {
-    juce::String out = element.getTagName() + "(";
-
-    for (int i = 0; i < reference.getNumAttributes(); ++i)
-        if (element.hasAttribute (reference.getAttributeName (i)))
-            out << reference.getAttributeName (i) << "=" << element.getStringAttribute (reference.getAttributeName (i)) << ";";
-
-    out << ")";
+    juce::String out = element.getTagName() + "(" + describeAttributes (element, UntrustedXmlElementTestPeer (element)) + ")";
 
     const auto children = element.getChildElements();
     size_t next = 0;
@@ -221,7 +241,7 @@ juce::String describe (const UntrustedXmlElement& element, const juce::XmlElemen
     for (const auto* child : reference.getChildIterator())
     {
         if (child->isTextElement())
-            out << "[" << child->getText() << "]"; // compared through getAllSubText below
+            out << "[" << child->getText() << "]";
         else if (next < children.size())
             out << describe (*children[next++], *child);
     }
@@ -261,6 +281,7 @@ TEST (SafeXml, ReadsWellFormedDocumentsAsTheFrameworkDoes)
         "<r> &#65; </r>",
         "<r\n>x</r  >",
         "<r a=\"1\"b=\"2\"/>",
+        "<r a=\"1\" b=\"\" a=\"2\"/>",
         "<r v=\"raw < in a value\"/>",
         "<r/>trailing <junk that is ignored",
         juce::String (juce::CharPointer_UTF8 ("<r e=\"\xe2\x82\xac\">\xf0\x9f\x8e\xb8 \xc2\xa0</r>")),
