@@ -31,6 +31,17 @@ struct NamedEntity
 
 constexpr NamedEntity namedEntities[] { { "amp;", '&' }, { "quot;", '"' }, { "apos;", '\'' }, { "lt;", '<' }, { "gt;", '>' } };
 
+// Markup that runs from its opening to the first closing after it.
+struct Section
+{
+    const char* opening;
+    const char* closing;
+};
+
+constexpr Section comment { "<!--", "-->" };
+constexpr Section instruction { "<?", "?>" };
+constexpr Section characterData { "<![CDATA[", "]]>" };
+
 void appendUtf8 (std::string& out, juce::juce_wchar c)
 {
     char bytes[4] {};
@@ -159,10 +170,10 @@ public:
     {
         skipSpace();
 
-        if (startsWith ("<?") && ! skipPast ("?>"))
+        if (startsWith (instruction.opening) && ! skipSection (instruction))
             return nullptr;
 
-        if (! skipSpaceAndComments() || ! startsWith ("<") || startsWith ("<!") || startsWith ("<?"))
+        if (! skipSpaceAndComments() || ! startsWith ("<") || startsWith ("<!") || startsWith (instruction.opening))
             return nullptr;
 
         auto root = std::make_unique<UntrustedXmlElement>();
@@ -184,14 +195,18 @@ private:
         return static_cast<size_t> (end - p) >= length && std::memcmp (p, token, length) == 0;
     }
 
-    // Moves past the next occurrence of token; false when there is none.
-    bool skipPast (const char* token) noexcept
+    // Moves from the section's opening at p past its closing; false when it
+    // has none. The closing is looked for only after the whole opening, as
+    // XML reads it: "<!-->" and "<!--->" open a comment without closing it,
+    // and "<?>" opens an instruction.
+    bool skipSection (const Section& section) noexcept
     {
-        const auto length = std::strlen (token);
+        p += std::strlen (section.opening);
+        const auto length = std::strlen (section.closing);
 
         for (; static_cast<size_t> (end - p) >= length; ++p)
         {
-            if (std::memcmp (p, token, length) == 0)
+            if (std::memcmp (p, section.closing, length) == 0)
             {
                 p += length;
                 return true;
@@ -210,8 +225,8 @@ private:
 
     bool skipSpaceAndComments() noexcept
     {
-        for (skipSpace(); startsWith ("<!--"); skipSpace())
-            if (! skipPast ("-->"))
+        for (skipSpace(); startsWith (comment.opening); skipSpace())
+            if (! skipSection (comment))
                 return false;
 
         return true;
@@ -330,9 +345,9 @@ private:
 
         while (! atEnd())
         {
-            if (startsWith ("<!--"))
+            if (startsWith (comment.opening))
             {
-                if (! skipPast ("-->"))
+                if (! skipSection (comment))
                     return false;
 
                 continue;
@@ -346,20 +361,19 @@ private:
                 if (startsWith ("</"))
                     return readClosingTag (element);
 
-                if (startsWith ("<![CDATA["))
+                if (startsWith (characterData.opening))
                 {
-                    const auto* start = p + 9;
-                    p = start;
+                    const auto* start = p + std::strlen (characterData.opening);
 
-                    if (! skipPast ("]]>"))
+                    if (! skipSection (characterData))
                         return false;
 
-                    text.assign (start, p - 3);
+                    text.assign (start, p - std::strlen (characterData.closing));
                     addText (element, text, true);
                     continue;
                 }
 
-                if (startsWith ("<!") || startsWith ("<?"))
+                if (startsWith ("<!") || startsWith (instruction.opening))
                     return false;
 
                 element.children.emplace_back();

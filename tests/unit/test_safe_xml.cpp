@@ -251,6 +251,19 @@ juce::String describe (const UntrustedXmlElement& element, const juce::XmlElemen
 
     return out + "/" + juce::String (element.getAllSubText().length());
 }
+
+// Expects our reader to give of the text what the framework's parser gives of
+// the reference text: the same elements, attributes and text.
+void expectReadsAs (const juce::String& text, const juce::String& referenceText)
+{
+    SCOPED_TRACE (text);
+    const auto reference = juce::XmlDocument::parse (referenceText);
+    const auto read = parseUntrustedXml (text);
+    ASSERT_NE (reference, nullptr);
+    ASSERT_NE (read, nullptr);
+    EXPECT_EQ (describe (*read, *reference), describe (*reference));
+    EXPECT_EQ (read->getAllSubText(), reference->getAllSubText());
+}
 } // namespace
 
 TEST (SafeXml, ReadsWellFormedDocumentsAsTheFrameworkDoes)
@@ -276,6 +289,12 @@ TEST (SafeXml, ReadsWellFormedDocumentsAsTheFrameworkDoes)
         "<!-- before --> <r>text &amp; more<!-- c --> after <b/>tail</r>",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- c --><r>\r\n  <a x=\"1\"/>\r\n  <a x=\"2\">  </a>\r\n</r>",
         "<r><![CDATA[<not> &amp; a tag]]>text<![CDATA[]]></r>",
+        // "<!-->" and "<!--->" open a comment without closing it, wherever it is.
+        "<!-->x--> <!--->--><r/>",
+        "<?xml version=\"1.0\"?><!-->x--><r/>",
+        "<r><!--><PARAM id=\"zorDriveDb\" value=\"30\"/>--></r>",
+        "<r>a<!-->x-->b<!--->y-->c</r>",
+        "<r><a/><!--><b/>--><c/></r>",
         "<r>line\r\nline\rline\n</r>",
         "<r>  &#32;  </r>",
         "<r> &#65; </r>",
@@ -288,22 +307,14 @@ TEST (SafeXml, ReadsWellFormedDocumentsAsTheFrameworkDoes)
     };
 
     for (const auto& text : documents)
-    {
-        SCOPED_TRACE (text);
-        const auto reference = juce::XmlDocument::parse (text);
-        const auto read = parseUntrustedXml (text);
-        ASSERT_NE (reference, nullptr);
-        ASSERT_NE (read, nullptr);
-        EXPECT_EQ (describe (*read, *reference), describe (*reference));
-        EXPECT_EQ (read->getAllSubText(), reference->getAllSubText());
-    }
+        expectReadsAs (text, text);
 }
 
 TEST (SafeXml, RefusesBrokenMarkupTheFrameworkWouldGuessAt)
 {
     for (const juce::String bad : { "<r></x>", "<r><a></r>", "<r a=1/>", "<r a/>", "<r a=\"1/>", "< r/>", "<r><!DOCTYPE x></r>",
                                     "<r><!-- open</r>", "<r><![CDATA[open</r>", "<!-- c --><?xml version=\"1.0\"?><r/>", "text",
-                                    "<r>", "<r a=\"1\" <!-- c --> b=\"2\"/>", "<r>&#x0;</r>", "<r>&bogus;</r>" })
+                                    "<r>", "<r a=\"1\" <!-- c --> b=\"2\"/>", "<?><r/>", "<!--><r/>", "<r>&#x0;</r>", "<r>&bogus;</r>" })
     {
         SCOPED_TRACE (bad);
         EXPECT_EQ (parseUntrustedXml (bad), nullptr);
