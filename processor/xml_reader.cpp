@@ -64,6 +64,55 @@ bool startsWithIgnoringCase (const char* p, const char* end, const char* lowerCa
     return true;
 }
 
+// The digit's value, or -1 when it is not a digit of the base.
+int digitValue (char c, bool hexadecimal) noexcept
+{
+    if (hexadecimal)
+        return juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (static_cast<unsigned char> (c)));
+
+    return c >= '0' && c <= '9' ? c - '0' : -1;
+}
+
+// Reads the number of a numeric reference, from just after its "&#" to past
+// its ';', and appends the character it stands for. The position after it, or
+// null when it is not one character of strict UTF-8.
+const char* readNumericReference (const char* p, const char* end, std::string& out)
+{
+    const bool hexadecimal = p != end && (*p == 'x' || *p == 'X');
+
+    if (hexadecimal)
+        ++p;
+
+    // Leading zeros carry no value, and XML allows any number of them. Past
+    // them, the highest character (U+10FFFF) has six hexadecimal or seven
+    // decimal digits: a longer number is none, and stops before it could
+    // overflow.
+    const auto* const firstDigit = p;
+
+    while (p != end && *p == '0')
+        ++p;
+
+    const auto* const firstSignificantDigit = p;
+    const auto maxSignificantDigits = hexadecimal ? 6 : 7;
+    juce::int64 codePoint = 0;
+
+    for (; p != end && *p != ';'; ++p)
+    {
+        const auto digit = digitValue (*p, hexadecimal);
+
+        if (digit < 0 || p - firstSignificantDigit >= maxSignificantDigits)
+            return nullptr;
+
+        codePoint = codePoint * (hexadecimal ? 16 : 10) + digit;
+    }
+
+    if (p == end || p == firstDigit || ! isUnicodeScalarValue (codePoint))
+        return nullptr;
+
+    appendUtf8 (out, static_cast<juce::juce_wchar> (codePoint));
+    return p + 1; // past the ';'
+}
+
 // Reads the reference that starts at the '&' at p, as the framework reads it,
 // and appends the character it stands for. The position after it, or null
 // when it is not one character of strict UTF-8.
@@ -83,33 +132,7 @@ const char* readReference (const char* p, const char* end, std::string& out)
     if (p == end || *p != '#')
         return nullptr;
 
-    ++p;
-    const bool hexadecimal = p != end && (*p == 'x' || *p == 'X');
-
-    if (hexadecimal)
-        ++p;
-
-    // The framework's own digit limits.
-    const int maxDigits = hexadecimal ? 8 : 12;
-    juce::int64 codePoint = 0;
-    int digits = 0;
-
-    for (; p != end && *p != ';'; ++p, ++digits)
-    {
-        const auto digit = hexadecimal ? juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (*p))
-                                       : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
-
-        if (digit < 0 || digits >= maxDigits)
-            return nullptr;
-
-        codePoint = codePoint * (hexadecimal ? 16 : 10) + digit;
-    }
-
-    if (p == end || digits == 0 || ! isUnicodeScalarValue (codePoint))
-        return nullptr;
-
-    appendUtf8 (out, static_cast<juce::juce_wchar> (codePoint));
-    return p + 1; // past the ';'
+    return readNumericReference (p + 1, end, out);
 }
 
 // True when every reference in the text is one character of strict UTF-8.

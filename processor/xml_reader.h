@@ -16,7 +16,8 @@
 // It reads well-formed XML as the framework's parser reads it: the same five
 // named entities in any letter case, numeric references, comments, CDATA,
 // "\r\n" in text read as "\n", text of white space alone dropped, and whatever
-// follows the root element ignored. It refuses, where the framework would guess
+// follows the root element ignored. Unlike the framework, it takes numeric
+// references with any number of leading zeros, as XML allows. It refuses, where the framework would guess
 // or fail in its own ways: a document type, processing instructions other than
 // a leading declaration, a reference that is not one character of strict
 // UTF-8, a closing tag that does not name its element, and any other broken

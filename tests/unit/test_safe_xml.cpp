@@ -167,12 +167,23 @@ TEST (SafeXml, ReferencesMustBeCharactersAndAnyNumberOfThemIsDecoded)
 {
     const auto withValue = [] (const juce::String& value) { return "<r v=\"" + value + "\"/>"; };
 
-    for (const juce::String good : { "&amp;&lt;&gt;&quot;&apos;", "&AMP;", "&#233;&#x1F3B8;&#X10FFFF;", "&#9;" })
-        EXPECT_NE (parseUntrustedXml (withValue (good)), nullptr) << good;
+    // Leading zeros count for nothing, however many there are; past them no
+    // number of digits can make a character of what is none.
+    const auto zeros = juce::String::repeatedString ("0", 100000);
 
-    for (const juce::String bad : { "&#x400000;", "&#x80000000;", "&#xD800;", "&#0;", "&#x110000;", "&#1114112;",
-                                    "a & b", "&", "&foo;", "&#;", "&#x;", "&#12a;", "&#x000000041;", "&#9" })
-        EXPECT_EQ (parseUntrustedXml (withValue (bad)), nullptr) << bad;
+    const juce::StringArray good { "&amp;&lt;&gt;&quot;&apos;", "&AMP;", "&#233;&#x1F3B8;&#X10FFFF;", "&#9;", "&#x000000041;",
+                                   "&#00000000000065;", "&#x" + zeros + "10FFFF;", "&#" + zeros + "1114111;" };
+
+    for (const auto& reference : good)
+        EXPECT_NE (parseUntrustedXml (withValue (reference)), nullptr) << reference.substring (0, 40);
+
+    const juce::StringArray bad { "&#x400000;", "&#x80000000;", "&#xD800;", "&#0;", "&#x110000;", "&#1114112;", "a & b", "&",
+                                  "&foo;", "&#;", "&#x;", "&#12a;", "&#9", "&#x" + zeros + ";", "&#" + zeros + ";",
+                                  "&#x" + zeros + "110000;", "&#" + zeros + "1114112;", "&#x0000000D800;",
+                                  "&#x10000000000000041;", "&#" + juce::String::repeatedString ("9", 40) + ";" };
+
+    for (const auto& reference : bad)
+        EXPECT_EQ (parseUntrustedXml (withValue (reference)), nullptr) << reference.substring (0, 40);
 
     // However many there are, every one is decoded.
     const auto many = parseUntrustedXml (withValue (juce::String::repeatedString ("&#x1F3B8;&amp;", 65536)));
@@ -308,6 +319,20 @@ TEST (SafeXml, ReadsWellFormedDocumentsAsTheFrameworkDoes)
 
     for (const auto& text : documents)
         expectReadsAs (text, text);
+
+    // Well-formed, but the framework refuses them; each reads as the simpler
+    // text beside it.
+    const struct
+    {
+        juce::String text, readsAs;
+    } beyondTheFramework[] {
+        // Leading zeros, which the framework counts against its digit limits.
+        { "<r v=\"&#x000000032;\">&#00000000000050;</r>", "<r v=\"2\">2</r>" },
+        { "<r v=\"&#x" + juce::String::repeatedString ("0", 40) + "1F3B8;\"/>", "<r v=\"&#x1F3B8;\"/>" },
+    };
+
+    for (const auto& document : beyondTheFramework)
+        expectReadsAs (document.text, document.readsAs);
 }
 
 TEST (SafeXml, RefusesBrokenMarkupTheFrameworkWouldGuessAt)
