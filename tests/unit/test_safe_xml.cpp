@@ -113,7 +113,7 @@ TEST (SafeXml, UntrustedBytesMustBeStrictUtf8)
     // points past U+10FFFF, five-byte forms and zero bytes.
     for (const auto& bad : { untrustedText ({ 'a', 0xc0, 0x80, 'b' }), untrustedText ({ 0xe0, 0x80, 0xaf }), untrustedText ({ 0xf0, 0x80, 0x80, 0xaf }),
                              untrustedText ({ 0xed, 0xa0, 0x80 }), untrustedText ({ 0xf4, 0x90, 0x80, 0x80 }),
-                             untrustedText ({ 0xf8, 0x88, 0x80, 0x80, 0x80 }), untrustedText ({ 'a', 0, 'b' }),
+                             untrustedText ({ 0xf8, 0x88, 0x80, 0x80, 0x80 }), untrustedText ({ 'a', 0, 'b' }), untrustedText ({ 'a', 0 }),
                              untrustedText ({ 0xff, 0xfe, 0x00, 0xd8, 'a', 0 }) }) // UTF-16 with an unpaired surrogate
         EXPECT_TRUE (bad.isEmpty());
 
@@ -122,8 +122,9 @@ TEST (SafeXml, UntrustedBytesMustBeStrictUtf8)
 }
 
 // UTF-16 with a byte-order mark, as a text editor saves "Unicode": a
-// surrogate pair is one character beyond U+FFFF; anything else that is not a
-// whole code unit or a pair refuses the text.
+// surrogate pair is one character beyond U+FFFF; a zero code unit at the very
+// end, as some tools write, ends the text; anything else that is not a whole
+// code unit or a pair refuses the text.
 TEST (SafeXml, Utf16PairsAreCombinedAndAnythingBrokenIsRefused)
 {
     const auto characters = [] (std::initializer_list<juce::juce_wchar> codePoints)
@@ -151,7 +152,12 @@ TEST (SafeXml, Utf16PairsAreCombinedAndAnythingBrokenIsRefused)
         { "reversed pair", untrustedText ({ 0xff, 0xfe, 0xb8, 0xdf, 0x3c, 0xd8 }), {} },
         { "two highs", untrustedText ({ 0xff, 0xfe, 0x3c, 0xd8, 0x3c, 0xd8, 0xb8, 0xdf }), {} },
         { "high at the end", untrustedText ({ 0xff, 0xfe, 'a', 0, 0x3c, 0xd8 }), {} },
+        { "terminating zero", untrustedText ({ 0xff, 0xfe, 'a', 0, 0x3c, 0xd8, 0xb8, 0xdf, 0, 0 }), characters ({ 'a', 0x1f3b8 }) },
+        { "terminating zero, big endian", untrustedText ({ 0xfe, 0xff, 0, 'a', 0, 0 }), characters ({ 'a' }) },
         { "zero unit", untrustedText ({ 0xff, 0xfe, 'a', 0, 0, 0, 'b', 0 }), {} },
+        { "two zeros at the end", untrustedText ({ 0xff, 0xfe, 'a', 0, 0, 0, 0, 0 }), {} },
+        { "zero unit alone", untrustedText ({ 0xff, 0xfe, 0, 0 }), {} },
+        { "high before the terminating zero", untrustedText ({ 0xff, 0xfe, 'a', 0, 0x3c, 0xd8, 0, 0 }), {} },
         { "odd size", untrustedText ({ 0xff, 0xfe, 'a', 0, 'b' }), {} },
         { "odd size, big endian", untrustedText ({ 0xfe, 0xff, 0, 'a', 0 }), {} },
     };
