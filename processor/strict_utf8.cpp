@@ -79,11 +79,17 @@ juce::String stringFromStrictUtf16 (const void* bytes, size_t size, bool bigEndi
         return {};
 
     const auto* units = static_cast<const char*> (bytes);
-    const auto count = size / 2;
     const auto unitAt = [units, bigEndian] (size_t i) -> juce::uint32
     {
         return bigEndian ? juce::ByteOrder::bigEndianShort (units + 2 * i) : juce::ByteOrder::littleEndianShort (units + 2 * i);
     };
+
+    // Some tools end the text with a zero unit, as a C string ends: there it
+    // is the end of the text. Anywhere else a zero unit refuses it.
+    auto count = size / 2;
+
+    if (unitAt (count - 1) == 0)
+        --count;
 
     // A code unit alone gives at most three bytes of UTF-8; a pair gives four.
     juce::HeapBlock<char> utf8 (count * 3 + 1);

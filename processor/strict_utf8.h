@@ -23,8 +23,9 @@ juce::String stringFromStrictUtf8 (const char* bytes, size_t size);
 
 // A string of UTF-16 bytes in the given byte order (the byte-order mark
 // already taken off), or an empty string when they are not well-formed: an
-// odd number of bytes, a zero code unit, or a surrogate that is not the first
-// or second half of a pair. A pair stands for one character beyond U+FFFF.
+// odd number of bytes, a zero code unit before the last, or a surrogate that
+// is not the first or second half of a pair. A pair stands for one character
+// beyond U+FFFF; a zero code unit at the very end ends the text.
 juce::String stringFromStrictUtf16 (const void* bytes, size_t size, bool bigEndian);
 
 // True when the code point can be written as strict UTF-8.

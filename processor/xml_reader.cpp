@@ -31,6 +31,17 @@ struct NamedEntity
 
 constexpr NamedEntity namedEntities[] { { "amp;", '&' }, { "quot;", '"' }, { "apos;", '\'' }, { "lt;", '<' }, { "gt;", '>' } };
 
+// Markup that runs from its opening to the first closing after it.
+struct Section
+{
+    const char* opening;
+    const char* closing;
+};
+
+constexpr Section comment { "<!--", "-->" };
+constexpr Section instruction { "<?", "?>" };
+constexpr Section characterData { "<![CDATA[", "]]>" };
+
 void appendUtf8 (std::string& out, juce::juce_wchar c)
 {
     char bytes[4] {};
@@ -53,6 +64,55 @@ bool startsWithIgnoringCase (const char* p, const char* end, const char* lowerCa
     return true;
 }
 
+// The digit's value, or -1 when it is not a digit of the base.
+int digitValue (char c, bool hexadecimal) noexcept
+{
+    if (hexadecimal)
+        return juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (static_cast<unsigned char> (c)));
+
+    return c >= '0' && c <= '9' ? c - '0' : -1;
+}
+
+// Reads the number of a numeric reference, from just after its "&#" to past
+// its ';', and appends the character it stands for. The position after it, or
+// null when it is not one character of strict UTF-8.
+const char* readNumericReference (const char* p, const char* end, std::string& out)
+{
+    const bool hexadecimal = p != end && (*p == 'x' || *p == 'X');
+
+    if (hexadecimal)
+        ++p;
+
+    // Leading zeros carry no value, and XML allows any number of them. Past
+    // them, the highest character (U+10FFFF) has six hexadecimal or seven
+    // decimal digits: a longer number is none, and stops before it could
+    // overflow.
+    const auto* const firstDigit = p;
+
+    while (p != end && *p == '0')
+        ++p;
+
+    const auto* const firstSignificantDigit = p;
+    const auto maxSignificantDigits = hexadecimal ? 6 : 7;
+    juce::int64 codePoint = 0;
+
+    for (; p != end && *p != ';'; ++p)
+    {
+        const auto digit = digitValue (*p, hexadecimal);
+
+        if (digit < 0 || p - firstSignificantDigit >= maxSignificantDigits)
+            return nullptr;
+
+        codePoint = codePoint * (hexadecimal ? 16 : 10) + digit;
+    }
+
+    if (p == end || p == firstDigit || ! isUnicodeScalarValue (codePoint))
+        return nullptr;
+
+    appendUtf8 (out, static_cast<juce::juce_wchar> (codePoint));
+    return p + 1; // past the ';'
+}
+
 // Reads the reference that starts at the '&' at p, as the framework reads it,
 // and appends the character it stands for. The position after it, or null
 // when it is not one character of strict UTF-8.
@@ -72,33 +132,7 @@ const char* readReference (const char* p, const char* end, std::string& out)
     if (p == end || *p != '#')
         return nullptr;
 
-    ++p;
-    const bool hexadecimal = p != end && (*p == 'x' || *p == 'X');
-
-    if (hexadecimal)
-        ++p;
-
-    // The framework's own digit limits.
-    const int maxDigits = hexadecimal ? 8 : 12;
-    juce::int64 codePoint = 0;
-    int digits = 0;
-
-    for (; p != end && *p != ';'; ++p, ++digits)
-    {
-        const auto digit = hexadecimal ? juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (*p))
-                                       : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
-
-        if (digit < 0 || digits >= maxDigits)
-            return nullptr;
-
-        codePoint = codePoint * (hexadecimal ? 16 : 10) + digit;
-    }
-
-    if (p == end || digits == 0 || ! isUnicodeScalarValue (codePoint))
-        return nullptr;
-
-    appendUtf8 (out, static_cast<juce::juce_wchar> (codePoint));
-    return p + 1; // past the ';'
+    return readNumericReference (p + 1, end, out);
 }
 
 // True when every reference in the text is one character of strict UTF-8.
@@ -159,10 +193,10 @@ public:
     {
         skipSpace();
 
-        if (startsWith ("<?") && ! skipPast ("?>"))
+        if (startsWith (instruction.opening) && ! skipSection (instruction))
             return nullptr;
 
-        if (! skipSpaceAndComments() || ! startsWith ("<") || startsWith ("<!") || startsWith ("<?"))
+        if (! skipSpaceAndComments() || ! startsWith ("<") || startsWith ("<!") || startsWith (instruction.opening))
             return nullptr;
 
         auto root = std::make_unique<UntrustedXmlElement>();
@@ -184,14 +218,18 @@ private:
         return static_cast<size_t> (end - p) >= length && std::memcmp (p, token, length) == 0;
     }
 
-    // Moves past the next occurrence of token; false when there is none.
-    bool skipPast (const char* token) noexcept
+    // Moves from the section's opening at p past its closing; false when it
+    // has none. The closing is looked for only after the whole opening, as
+    // XML reads it: "<!-->" and "<!--->" open a comment without closing it,
+    // and "<?>" opens an instruction.
+    bool skipSection (const Section& section) noexcept
     {
-        const auto length = std::strlen (token);
+        p += std::strlen (section.opening);
+        const auto length = std::strlen (section.closing);
 
         for (; static_cast<size_t> (end - p) >= length; ++p)
         {
-            if (std::memcmp (p, token, length) == 0)
+            if (std::memcmp (p, section.closing, length) == 0)
             {
                 p += length;
                 return true;
@@ -210,8 +248,8 @@ private:
 
     bool skipSpaceAndComments() noexcept
     {
-        for (skipSpace(); startsWith ("<!--"); skipSpace())
-            if (! skipPast ("-->"))
+        for (skipSpace(); startsWith (comment.opening); skipSpace())
+            if (! skipSection (comment))
                 return false;
 
         return true;
@@ -330,9 +368,9 @@ private:
 
         while (! atEnd())
         {
-            if (startsWith ("<!--"))
+            if (startsWith (comment.opening))
             {
-                if (! skipPast ("-->"))
+                if (! skipSection (comment))
                     return false;
 
                 continue;
@@ -346,20 +384,19 @@ private:
                 if (startsWith ("</"))
                     return readClosingTag (element);
 
-                if (startsWith ("<![CDATA["))
+                if (startsWith (characterData.opening))
                 {
-                    const auto* start = p + 9;
-                    p = start;
+                    const auto* start = p + std::strlen (characterData.opening);
 
-                    if (! skipPast ("]]>"))
+                    if (! skipSection (characterData))
                         return false;
 
-                    text.assign (start, p - 3);
+                    text.assign (start, p - std::strlen (characterData.closing));
                     addText (element, text, true);
                     continue;
                 }
 
-                if (startsWith ("<!") || startsWith ("<?"))
+                if (startsWith ("<!") || startsWith (instruction.opening))
                     return false;
 
                 element.children.emplace_back();
@@ -425,13 +462,20 @@ bool UntrustedXmlElement::hasAttribute (juce::StringRef name) const noexcept
 juce::String UntrustedXmlElement::getStringAttribute (juce::StringRef name, const juce::String& valueWhenMissing) const
 {
     const auto* attribute = findAttribute (name);
+    return attribute != nullptr ? valueOf (*attribute) : valueWhenMissing;
+}
 
-    if (attribute == nullptr)
-        return valueWhenMissing;
+juce::String UntrustedXmlElement::nameOf (const Attribute& attribute) const
+{
+    const auto* bytes = document.toRawUTF8();
+    return juce::String (juce::CharPointer_UTF8 (bytes + attribute.nameStart), juce::CharPointer_UTF8 (bytes + attribute.nameEnd));
+}
 
+juce::String UntrustedXmlElement::valueOf (const Attribute& attribute) const
+{
     const auto* bytes = document.toRawUTF8();
     std::string value;
-    decodeValue (bytes + attribute->valueStart, bytes + attribute->valueEnd, value);
+    decodeValue (bytes + attribute.valueStart, bytes + attribute.valueEnd, value);
     return juce::String::fromUTF8 (value.data(), static_cast<int> (value.size()));
 }
 

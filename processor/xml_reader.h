@@ -16,7 +16,8 @@
 // It reads well-formed XML as the framework's parser reads it: the same five
 // named entities in any letter case, numeric references, comments, CDATA,
 // "\r\n" in text read as "\n", text of white space alone dropped, and whatever
-// follows the root element ignored. It refuses, where the framework would guess
+// follows the root element ignored. Unlike the framework, it takes numeric
+// references with any number of leading zeros, as XML allows. It refuses, where the framework would guess
 // or fail in its own ways: a document type, processing instructions other than
 // a leading declaration, a reference that is not one character of strict
 // UTF-8, a closing tag that does not name its element, and any other broken
@@ -28,7 +29,6 @@ class UntrustedXmlElement
 {
 public:
     const juce::String& getTagName() const noexcept { return tagName; }
-    bool hasTagName (juce::StringRef name) const noexcept { return tagName == name; }
 
     // Attribute names compare exactly; the first of equal names counts. Unlike
     // the framework's, a value comes back as a new string, decoded on each
@@ -52,6 +52,8 @@ private:
     };
 
     const Attribute* findAttribute (juce::StringRef name) const noexcept;
+    juce::String nameOf (const Attribute& attribute) const;
+    juce::String valueOf (const Attribute& attribute) const;
 
     // A child is an element, or a text node: no tag and its text.
     bool isTextNode() const noexcept { return tagName.isEmpty(); }
@@ -64,6 +66,7 @@ private:
     std::vector<UntrustedXmlElement> children;
 
     friend class UntrustedXmlReader;
+    friend struct UntrustedXmlElementTestPeer;
 };
 
 // The document's root element, or null when the text is not a document this

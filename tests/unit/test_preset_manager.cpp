@@ -96,7 +96,8 @@ TEST_F (PresetManagerTest, NonFiniteOrUnparsableValuesTakeTheDefault)
 }
 
 // Saved as "Unicode" by a text editor, with a character beyond U+FFFF in a
-// comment: UTF-16 in either byte order, after its byte-order mark.
+// comment: UTF-16 in either byte order, after its byte-order mark, and with or
+// without the zero code unit some tools end the text with.
 TEST_F (PresetManagerTest, Utf16FileWithACharacterBeyondTheBasicPlaneLoads)
 {
     const auto guitar = juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb8"));
@@ -104,22 +105,29 @@ TEST_F (PresetManagerTest, Utf16FileWithACharacterBeyondTheBasicPlaneLoads)
 
     for (const bool bigEndian : { false, true })
     {
-        juce::MemoryOutputStream out;
-        const auto write = [&out, bigEndian] (int unit)
-        { bigEndian ? out.writeShortBigEndian (static_cast<short> (unit)) : out.writeShort (static_cast<short> (unit)); };
+        for (const bool zeroTerminated : { false, true })
+        {
+            juce::MemoryOutputStream out;
+            const auto write = [&out, bigEndian] (int unit)
+            { bigEndian ? out.writeShortBigEndian (static_cast<short> (unit)) : out.writeShort (static_cast<short> (unit)); };
 
-        // The byte-order mark, then the text; a supplementary character is
-        // written as its pair of surrogates.
-        write (0xfeff);
-        for (auto* unit = text.toUTF16().getAddress(); *unit != 0; ++unit)
-            write (*unit);
+            // The byte-order mark, then the text; a supplementary character is
+            // written as its pair of surrogates.
+            write (0xfeff);
+            for (auto* unit = text.toUTF16().getAddress(); *unit != 0; ++unit)
+                write (*unit);
 
-        const auto file = user (bigEndian ? "Big.bre" : "Little.bre");
-        ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+            if (zeroTerminated)
+                write (0);
 
-        setRealValue (processor, ParamIDs::zorDriveDb, 5.0f);
-        ASSERT_TRUE (presets.loadPresetFile (file)) << (bigEndian ? "big endian" : "little endian");
-        EXPECT_FLOAT_EQ (realValue (processor, ParamIDs::zorDriveDb), 27.5f);
+            const auto name = juce::String (bigEndian ? "Big" : "Little") + (zeroTerminated ? "Terminated" : "");
+            const auto file = user (name + ".bre");
+            ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+
+            setRealValue (processor, ParamIDs::zorDriveDb, 5.0f);
+            ASSERT_TRUE (presets.loadPresetFile (file)) << name;
+            EXPECT_FLOAT_EQ (realValue (processor, ParamIDs::zorDriveDb), 27.5f) << name;
+        }
     }
 }
 
