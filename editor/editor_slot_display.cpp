@@ -2,6 +2,7 @@
 // preset bar, the editor's timer, and the white and red button flashes.
 #include "editor/plugin_editor.h"
 
+#include "processor/number_text.h"
 #include "processor/plugin_processor.h"
 
 #include <cmath>
@@ -26,7 +27,7 @@ bool readVarAsFloat (const juce::var& value, float& out)
         const auto text = value.toString().trim();
         if (text.isEmpty())
             return false;
-        number = text.getDoubleValue();
+        number = leadingNumberOrZero (text);
     }
 
     out = static_cast<float> (number);

@@ -1,5 +1,6 @@
 #include "processor/plugin_processor.h"
 
+#include "processor/number_text.h"
 #include "processor/safe_xml.h"
 #include "processor/state_tree.h"
 
@@ -151,7 +152,7 @@ void ZorAudioProcessor::readSlotBaseline (int slot, const UntrustedXmlElement& r
                 tokenEnd = length;
 
             // "nan", "inf" and "1e309" parse as numbers; a baseline is always finite.
-            value = floatOrZero (text.substring (tokenStart, tokenEnd).getDoubleValue());
+            value = floatOrZero (leadingNumberOrZero (text.substring (tokenStart, tokenEnd)));
             tokenStart = tokenEnd + 1;
         }
 

@@ -1,5 +1,7 @@
 #include "processor/parameters.h"
 
+#include "processor/number_text.h"
+
 #include <cmath>
 #include <limits>
 
@@ -13,14 +15,13 @@ constexpr float offBandWidth = 0.02f;
 // this skew puts it at the middle of the knob's travel.
 const float frequencySkew = std::log (0.5f) / std::log (0.19517103f);
 
-// The framework's getDoubleValue: leading white space, sign, digits, point and
-// exponent; anything after (a unit) is ignored; no number gives 0.
-// The framework also reads "nan" and "inf": NaN counts as no number (0), and
-// anything beyond the float range is held at its edge, so a typed text can
-// never hand a parameter a non-finite value.
+// The number a typed text starts with; anything after it (a unit) is ignored,
+// and no number gives 0. "nan" and "inf" read as numbers too: NaN counts as no
+// number (0), and anything beyond the float range is held at its edge, so a
+// typed text can never hand a parameter a non-finite value.
 float leadingNumber (const juce::String& text)
 {
-    const auto value = text.getDoubleValue();
+    const auto value = leadingNumberOrZero (text);
 
     if (std::isnan (value))
         return 0.0f;

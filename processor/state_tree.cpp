@@ -1,5 +1,6 @@
 #include "processor/state_tree.h"
 
+#include "processor/number_text.h"
 #include "processor/parameters.h"
 #include "processor/safe_xml.h"
 
@@ -158,18 +159,13 @@ juce::ValueTree makeParam (const juce::RangedAudioParameter& parameter, double v
 bool readFiniteNumber (const juce::String& text, double& result)
 {
     const auto trimmed = text.trim();
+    auto p = juce::CharPointer_UTF8 (trimmed.toRawUTF8());
+    const auto number = readNumber (p);
 
-    if (! trimmed.containsAnyOf ("0123456789"))
+    if (! number || ! p.isEmpty() || ! std::isfinite (*number))
         return false;
 
-    auto p = trimmed.getCharPointer();
-    const auto start = p;
-    const auto number = juce::CharacterFunctions::readDoubleValue (p);
-
-    if (p == start || ! p.isEmpty() || ! std::isfinite (number))
-        return false;
-
-    result = number;
+    result = *number;
     return true;
 }
 

@@ -286,6 +286,8 @@ TEST (EditorFreeFunctions, TreeLookupsSearchDepthFirstAndRejectWhatIsNotANumber)
     child.setProperty ("text", " 1.5 ", nullptr);
     child.setProperty ("empty", "  ", nullptr);
     child.setProperty ("nan", "nan", nullptr);
+    child.setProperty ("hugeExponent", "1e4294967297", nullptr);
+    child.setProperty ("tinyExponent", "5e-4294967295", nullptr);
     tree.appendChild (child, nullptr);
     tree.setProperty ("top", 1.0, nullptr);
 
@@ -302,5 +304,8 @@ TEST (EditorFreeFunctions, TreeLookupsSearchDepthFirstAndRejectWhatIsNotANumber)
     value = -1.0f;
     EXPECT_FALSE (readTreeFloat (tree, "empty", value));
     EXPECT_FALSE (readTreeFloat (tree, "nan", value));
+    EXPECT_FALSE (readTreeFloat (tree, "hugeExponent", value)) << "infinite";
     EXPECT_FLOAT_EQ (value, -1.0f);
+    EXPECT_TRUE (readTreeFloat (tree, "tinyExponent", value));
+    EXPECT_EQ (value, 0.0f);
 }

@@ -1,9 +1,11 @@
+#include "long_numbers.h"
 #include "processor/plugin_processor.h"
 #include "processor_test_peer.h"
 #include "slot_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -309,37 +311,47 @@ TEST (HostState, AttributeParseRules)
 }
 
 // A baseline value a float cannot hold reads as 0, as NaN and infinity do;
-// every other value reads as written.
+// every other value reads as written, however long its exponent.
 TEST (HostState, BaselineValuesBeyondTheFloatRangeReadAsZero)
 {
     const struct
     {
-        const char* text;
+        juce::String text;
         float expected;
     } values[] = {
         { "0.25", 0.25f }, { "3.5e38", 0.0f }, { "1.5", 1.5f }, { "-3.5e38", 0.0f }, { "1e309", 0.0f },
         { "0.75", 0.75f }, { "nan", 0.0f }, { "inf", 0.0f }, { "-inf", 0.0f }, { "3.4e38", 3.4e38f },
         { "3.4028235e38", 0.0f }, // just past the largest float, which a conversion would round it to
         { "-1e309", 0.0f }, { "-0.5", -0.5f },
+        { "1e4294967297", 0.0f }, { "-1e4294967297", 0.0f }, { "3e4294967296000000000000000000001", 0.0f },
+        { "5e-4294967295", 0.0f }, { "1e-4294967297", 0.0f }, { "2e-4294967296000000000000000000001", 0.0f },
+        { long_numbers::oneAndAThousandZerosFarBelowOne(), 0.0f }, { long_numbers::twentyFiveBehindAThousandZeros(), 25.0f },
     };
-    static_assert (std::size (values) == ZorAudioProcessor::numTrackedParameters);
+    constexpr auto perState = static_cast<size_t> (ZorAudioProcessor::numTrackedParameters);
 
-    juce::StringArray texts;
-    for (const auto& v : values)
-        texts.add (v.text);
+    // One host state per baseline's worth of values; the last is filled up with zeros.
+    for (size_t first = 0; first < std::size (values); first += perState)
+    {
+        const auto last = std::min (first + perState, std::size (values));
+        juce::StringArray texts;
+        for (size_t i = first; i < last; ++i)
+            texts.add (values[i].text);
+        while (texts.size() < ZorAudioProcessor::numTrackedParameters)
+            texts.add ("0");
 
-    TwoSlotSource source;
-    auto root = source.stateXml();
+        TwoSlotSource source;
+        auto root = source.stateXml();
 
-    for (const auto* name : { "slotBaselineA01", "slotBaselineB01" })
-        root->setAttribute (name, texts.joinIntoString (","));
+        for (const auto* name : { "slotBaselineA01", "slotBaselineB01" })
+            root->setAttribute (name, texts.joinIntoString (","));
 
-    ZorAudioProcessor target;
-    restore (target, blockOf (*root));
+        ZorAudioProcessor target;
+        restore (target, blockOf (*root));
 
-    for (int slot = 0; slot < 2; ++slot)
-        for (int i = 0; i < ZorAudioProcessor::numTrackedParameters; ++i)
-            EXPECT_EQ (target.slotBaselines[slot][i].load(), values[i].expected) << "slot " << slot << ": " << values[i].text;
+        for (int slot = 0; slot < 2; ++slot)
+            for (size_t i = first; i < last; ++i)
+                EXPECT_EQ (target.slotBaselines[slot][i - first].load(), values[i].expected) << "slot " << slot << ": " << values[i].text;
+    }
 }
 
 TEST (HostState, BlockSizeLimit)

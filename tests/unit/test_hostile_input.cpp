@@ -2,6 +2,7 @@
 // whatever arrives, the plug-in must neither crash nor let a non-finite value
 // reach a parameter. The seeds are fixed, so a failure repeats.
 #include "hostile_xml.h"
+#include "long_numbers.h"
 #include "processor/embedded_resources.h"
 #include "processor_test_peer.h"
 #include "processor/plugin_processor.h"
@@ -380,9 +381,10 @@ struct EveryEntryPoint
 // as a finite number and only inside the parameter's range.
 TEST (HostileInput, ValuesReachParametersOnlyThroughTheirOwnPARAM)
 {
+    const auto param = [] (const juce::String& value) { return "<PARAM id=\"zorDriveDb\" value=\"" + value + "\"/>"; };
     const struct
     {
-        const char* child;
+        juce::String child;
         float expectedDrive;
     } cases[] = {
         { "<X id=\"zorDriveDb\" value=\"nan\"/>", 18.0f },
@@ -394,6 +396,15 @@ TEST (HostileInput, ValuesReachParametersOnlyThroughTheirOwnPARAM)
         { "<PARAM id=\"zorDriveDb\" value=\"-1e300\"/>", 0.0f },
         { "<PARAM id=\"zorDriveDb\" value=\"-0\"/>", 0.0f },
         { "<PARAM id=\"zorDriveDb\" value=\" 7.5 \"/>", 7.5f },
+        // Exponents past 32 bits: infinite (refused, as "1e400" is) or zero.
+        { param ("1e4294967297"), 18.0f },
+        { param ("-1e4294967297"), 18.0f },
+        { param ("3e4294967296000000000000000000001"), 18.0f },
+        { param ("5e-4294967295"), 0.0f },
+        { param ("1e-4294967297"), 0.0f },
+        { param ("2e-4294967296000000000000000000001"), 0.0f },
+        { param (long_numbers::oneAndAThousandZerosFarBelowOne()), 0.0f },
+        { param (long_numbers::twentyFiveBehindAThousandZeros()), 25.0f },
     };
 
     for (const auto& c : cases)

@@ -1,5 +1,6 @@
 #include "editor/parameter_binding.h"
 #include "framework_assertions.h"
+#include "long_numbers.h"
 #include "processor/parameters.h"
 #include "processor/plugin_processor.h"
 
@@ -113,6 +114,17 @@ TEST (ParameterText, TextToValue)
     EXPECT_FLOAT_EQ (amountTextToValue ("50 %"), 0.5f);
     EXPECT_FLOAT_EQ (amountTextToValue ("abc"), 0.0f);
     EXPECT_FLOAT_EQ (driveTextToValue ("  12.5 dB"), 12.5f);
+
+    // Exponents past 32 bits: beyond the float range held at its edge, or zero.
+    constexpr auto largest = std::numeric_limits<float>::max();
+    EXPECT_EQ (driveTextToValue ("1e4294967297 dB"), largest);
+    EXPECT_EQ (driveTextToValue ("-1e4294967297 dB"), -largest);
+    EXPECT_EQ (driveTextToValue ("3e4294967296000000000000000000001 dB"), largest);
+    EXPECT_EQ (driveTextToValue ("5e-4294967295 dB"), 0.0f);
+    EXPECT_EQ (driveTextToValue ("1e-4294967297 dB"), 0.0f);
+    EXPECT_EQ (driveTextToValue ("2e-4294967296000000000000000000001 dB"), 0.0f);
+    EXPECT_EQ (frequencyTextToValue (long_numbers::oneAndAThousandZerosFarBelowOne() + " Hz"), 0.0f);
+    EXPECT_EQ (frequencyTextToValue (long_numbers::twentyFiveBehindAThousandZeros() + " Hz"), 25.0f);
 
     for (const char* off : { "off", "OFF", "Off", "  off \t" })
     {

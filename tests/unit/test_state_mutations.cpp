@@ -29,6 +29,33 @@ const char* const parameterIds[] = { ParamIDs::zorDriveDb, ParamIDs::zorAmount, 
 const char* const hostileValues[] = { "nan", "inf", "-inf", "-0", "1e39", "-1e39", "text", "", "&#233;", "0x10", " 3 " };
 const char* const hostileNames[] = { "User/A", "User/\xc3\xa9", "&#x1F3B8;", "&#x400000;", "&#xD800;", "a & b", "&#9;&#9;" };
 
+// An exponent with more digits than a machine word holds: often 2^32 times a
+// count plus a small part (so an exponent kept in 32 bits wraps to the small
+// part), or a small exponent behind dozens of zeros, or dozens of any digits.
+juce::String longExponent (juce::Random& random)
+{
+    switch (random.nextInt (3))
+    {
+        case 0:
+            return juce::String ((1 + random.nextInt (1000)) * juce::int64 { 4294967296 } + random.nextInt (400));
+        case 1:
+            return juce::String::repeatedString ("0", 30 + random.nextInt (30)) + juce::String (random.nextInt (400));
+        default:
+        {
+            juce::String digits;
+            for (int i = 30 + random.nextInt (30); --i >= 0;)
+                digits << random.nextInt (10);
+            return digits;
+        }
+    }
+}
+
+juce::String longExponentNumber (juce::Random& random)
+{
+    return juce::String (random.nextBool() ? "-" : "") + juce::String (random.nextInt (100)) + "." + juce::String (random.nextInt (1000))
+           + "e" + (random.nextBool() ? "-" : "") + longExponent (random);
+}
+
 juce::XmlElement* randomElement (juce::XmlElement& root, juce::Random& random)
 {
     const auto count = root.getNumChildElements();
@@ -71,6 +98,15 @@ const Mutation mutations[] = {
     // A name far past any preset name's length.
     [] (juce::XmlElement& root, juce::String&, juce::Random& random)
     { root.setAttribute (random.nextBool() ? "slotPresetA" : "slotPresetB", juce::String::repeatedString ("\xc3\xa9", 5000)); },
+    // A value or a slot's baseline written with an exponent longer than a machine word.
+    [] (juce::XmlElement& root, juce::String&, juce::Random& random)
+    {
+        const auto number = longExponentNumber (random);
+        if (random.nextBool())
+            randomElement (root, random)->setAttribute ("value", number);
+        else
+            root.setAttribute (random.nextBool() ? "slotBaselineA01" : "slotBaselineB01", number + "," + longExponentNumber (random));
+    },
     // Attributes added by the thousand to an element, "base64:" among them
     // (written into the text: the framework's own setter looks for each name
     // among those already there).
@@ -139,7 +175,7 @@ const Mutation mutations[] = {
     },
 };
 
-constexpr int firstTextualMutation = 6;
+constexpr int firstTextualMutation = 7;
 
 // A copy of the document with a few mutations: structural ones on the element,
 // then textual ones on its text.
