@@ -276,11 +276,6 @@ TEST (BaselineCapture, AHostChangeDuringTheCaptureStillMarksTheSlot)
 namespace
 {
 constexpr const char* twoInstancesHomeVariable = "ZOR_TWO_INSTANCES_HOME";
-
-juce::File factoryFolderBelow (const juce::File& home)
-{
-    return home.getChildFile (".config/brevok/ZOR/Presets/Factory");
-}
 } // namespace
 
 // Runs only as the child of the test below: the first two instances of a
@@ -320,7 +315,7 @@ TEST (TwoFirstInstances, LeaveTheFactoryPresetsAsShipped)
                                              home.getFullPathName()),
                    0);
 
-        const auto factory = factoryFolderBelow (home);
+        const auto factory = preset_test::factoryFolderBelow (home);
         EXPECT_EQ (preset_test::bytesOf (factory.getChildFile ("Default.bre")), preset_test::embeddedBytes ("Default_bre")) << run;
         EXPECT_EQ (factory.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 14) << run;
 

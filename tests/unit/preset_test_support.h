@@ -208,6 +208,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE (NamesThatAreNotUtf8)
 };
 
+// The factory folder of a process whose HOME is home (Linux's application data).
+inline juce::File factoryFolderBelow (const juce::File& home)
+{
+    return home.getChildFile (".config/brevok/ZOR/Presets/Factory");
+}
+
 // Runs one test of this executable in a child process with an extra
 // environment variable; returns the child's exit code (-1 when it did not run).
 inline int runSelfTest (const juce::String& testName, const char* variable, const juce::String& value)

@@ -8,11 +8,6 @@ namespace
 {
 constexpr const char* childHomeVariable = "ZOR_FACTORY_CHILD_HOME";
 
-juce::File factoryFolderBelow (const juce::File& home)
-{
-    return home.getChildFile (".config/brevok/ZOR/Presets/Factory");
-}
-
 struct EmbeddedPreset
 {
     const char* resourceName;
