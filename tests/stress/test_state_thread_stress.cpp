@@ -223,7 +223,6 @@ void runHostState (ZorAudioProcessor& processor, const std::atomic<bool>& stop, 
 std::vector<std::function<void (int)>> messageThreadSteps (StressedInstance& instance)
 {
     auto& processor = instance.processor;
-    auto active = [&processor] { return processor.isStateA.load() ? 0 : 1; };
 
     return {
         [&processor] (int) { processor.switchToSlotB(); },
@@ -234,20 +233,30 @@ std::vector<std::function<void (int)>> messageThreadSteps (StressedInstance& ins
         [&processor] (int step)
         {
             // Copy one slot to the clipboard and paste it into the other, as the state menu does.
-            juce::MemoryBlock clipboard;
+            ZorAudioProcessor::SlotCopy clipboard;
             const int from = step % 2;
 
-            if (processor.getSlotState (from, clipboard) && processor.isValidSlotState (clipboard))
-                if (processor.setSlotState (1 - from, clipboard))
-                    processor.setSlotInfo (1 - from, "User/Pasted", false, false, {});
+            if (processor.readSlot (from, clipboard))
+            {
+                // Pasted without a baseline, as a clipboard from an older instance may be.
+                clipboard.presetName = "User/Pasted";
+                clipboard.dirty = false;
+                clipboard.hasBaseline = false;
+                processor.writeSlot (1 - from, clipboard);
+            }
         },
-        [&instance, active] (int step)
+        [&instance] (int step)
         {
             // A preset chosen in the editor keeps the live bypass; the default one at start-up does not.
             const auto& file = instance.factoryPresets[(size_t) step % instance.factoryPresets.size()];
+            const auto preset = instance.processor.presetManager->readPresetFile (file);
 
-            if (instance.processor.presetManager->loadPresetFile (file, step % 3 != 0))
-                instance.processor.setSlotPresetAndBaseline (active(), "Factory/" + file.getFileNameWithoutExtension());
+            if (preset.has_value())
+                instance.processor.runSlotOperation ([&] (int active)
+                                                     {
+                                                         instance.processor.presetManager->applyPreset (*preset, step % 3 != 0);
+                                                         instance.processor.setSlotPresetAndBaseline (active, "Factory/" + file.getFileNameWithoutExtension());
+                                                     });
         },
     };
 }
