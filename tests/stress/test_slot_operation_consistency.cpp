@@ -1,7 +1,7 @@
 // A host that saves (and now and then restores) on its own thread while the
 // user works through the editor must never catch a user operation half done:
 // every state it saves holds, in its active slot, the values, name and
-// baseline of one preset. And two instances made at once on two threads, the
+// baseline of one preset. And instances made at once on several threads, the
 // first of their process, leave the factory presets as shipped.
 #include "editor/editor_test_support.h"
 #include "processor/dirty_tracking.h"
@@ -275,48 +275,53 @@ TEST (BaselineCapture, AHostChangeDuringTheCaptureStillMarksTheSlot)
 //==============================================================================
 namespace
 {
-constexpr const char* twoInstancesHomeVariable = "ZOR_TWO_INSTANCES_HOME";
+constexpr const char* firstInstancesHomeVariable = "ZOR_FIRST_INSTANCES_HOME";
 } // namespace
 
-// Runs only as the child of the test below: the first two instances of a
-// fresh process, made at the same moment on two threads.
-TEST (TwoFirstInstancesChild, ConstructTwoProcessorsAtOnce)
+// Runs only as the child of the test below: the first instances of a fresh
+// process, made at the same moment on several threads.
+TEST (FirstInstancesChild, ConstructProcessorsAtOnce)
 {
-    const char* home = std::getenv (twoInstancesHomeVariable);
+    const char* home = std::getenv (firstInstancesHomeVariable);
 
     if (home == nullptr)
-        GTEST_SKIP() << "helper for TwoFirstInstances; runs in a child process";
+        GTEST_SKIP() << "helper for FirstInstances; runs in a child process";
 
     setenv ("HOME", home, 1);
 
+    // Every thread starts its instance at the same moment.
+    constexpr int instances = 4;
     std::atomic<int> ready { 0 };
-    auto construct = [&ready]
-    {
-        ++ready;
-        while (ready.load() < 2)
-            std::this_thread::yield();
+    std::vector<std::thread> threads;
 
-        ZorAudioProcessor processor;
-    };
+    for (int i = 0; i < instances; ++i)
+        threads.emplace_back ([&ready]
+        {
+            ++ready;
+            while (ready.load() < instances)
+                std::this_thread::yield();
 
-    std::thread first (construct), second (construct);
-    first.join();
-    second.join();
+            ZorAudioProcessor processor;
+        });
+
+    for (auto& thread : threads)
+        thread.join();
 }
 
-TEST (TwoFirstInstances, LeaveTheFactoryPresetsAsShipped)
+TEST (FirstInstances, MadeAtOnceLeaveTheFactoryPresetsAsShipped)
 {
-    for (int run = 0; run < 6; ++run)
+    for (int run = 0; run < 10; ++run)
     {
-        const auto home = juce::File::createTempFile ("two-instances-home");
+        const auto home = juce::File::createTempFile ("first-instances-home");
         ASSERT_TRUE (home.createDirectory().wasOk());
 
-        ASSERT_EQ (preset_test::runSelfTest ("TwoFirstInstancesChild.ConstructTwoProcessorsAtOnce", twoInstancesHomeVariable,
+        ASSERT_EQ (preset_test::runSelfTest ("FirstInstancesChild.ConstructProcessorsAtOnce", firstInstancesHomeVariable,
                                              home.getFullPathName()),
                    0);
 
         const auto factory = preset_test::factoryFolderBelow (home);
-        EXPECT_EQ (preset_test::bytesOf (factory.getChildFile ("Default.bre")), preset_test::embeddedBytes ("Default_bre")) << run;
+        EXPECT_TRUE (preset_test::bytesOf (factory.getChildFile ("Default.bre")) == preset_test::embeddedBytes ("Default_bre"))
+            << "run " << run << ": Default.bre is an instance's own save, not the shipped preset";
         EXPECT_EQ (factory.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 14) << run;
 
         home.deleteRecursively();
